@@ -1,0 +1,34 @@
+// The keyboard buffer, and the console's waits on it.
+//
+// Keys are fed by the host (terminal, window or test) and taken by the program. A wait sees
+// only keys that arrive after it begins and leaves them in the buffer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+// One key as the keyboard delivers it: a character, or an extended key (char 0 and a scan
+// code, as the PC reports arrows and function keys).
+struct Key {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool extended() const { return ch == 0; }
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+constexpr Key CharKey(char c) { return Key{uint8_t(c), 0}; }
+constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
+
+// Takes the next waiting key out of the buffer; returns at once.
+std::optional<Key> KeyboardPoll();
+
+// Returns when a key arrives after the call began; keys typed before do not end it, and the
+// key that ends it stays in the buffer.
+void KeyboardWaitPress();
+
+// As KeyboardWaitPress, but returns after `seconds` at the latest. Mouse input does not end it.
+void KeyboardWaitPressOrSeconds(int seconds);
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// The emulated PC: one machine object per process holds the hardware the program talks to.
+// Tests create a fresh one per test (MachineScope); the free functions of bios.h, console.h,
+// keyboard.h and dos_files.h act on the current machine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+#include "platform/video_adapter.h"
+
+namespace pc {
+
+struct MachineConfig {
+  AdapterConfig adapter;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  VideoAdapter& video();
+  MouseDriver& mouse();
+  KeyboardBuffer& keyboard();
+  DosFileTable& files();
+  TextScreen& text();
+
+  // The host side; the machine does not own it. Without one, the machine is headless and
+  // waits return at once.
+  void AttachFrontend(Frontend* frontend);
+  Frontend* frontend();
+
+  // Copies what the display shows now (program thread only).
+  Frame Snapshot() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The current machine. Aborts when none is installed.
+Machine& Pc();
+
+// Installs a machine as the current one for the scope's lifetime.
+class MachineScope {
+ public:
+  explicit MachineScope(const MachineConfig& config = {});
+  ~MachineScope();
+  Machine& machine() { return machine_; }
+
+ private:
+  Machine machine_;
+  Machine* previous_;
+};
+
+}  // namespace pc

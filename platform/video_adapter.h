@@ -1,0 +1,101 @@
+// The emulated display hardware: a VBE adapter with its mode table and video memory, the
+// VGA DAC and input status register, the BIOS fonts, the text screen; and the mouse driver,
+// the keyboard buffer and the DOS file table that live beside it in the machine.
+//
+// The program reaches all of this through bios.h, console.h, keyboard.h and dos_files.h;
+// the methods here are for the host frontends and for tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/keyboard.h"
+
+namespace pc {
+
+// One entry of the adapter's mode table, as 4F01h describes it.
+struct ModeSpec {
+  uint16_t number = 0;
+  uint16_t width = 0, height = 0;
+  uint8_t bits_per_pixel = 0;    // 4, 8, 15, 16, 24, 32 (BitsPerPixel as reported)
+  uint8_t memory_model = 0;      // 3 planar, 4 packed pixel, 6 direct colour
+  uint8_t red_mask = 0, green_mask = 0, blue_mask = 0;
+  uint16_t bytes_per_scan_line = 0;  // 0: width x bytes per pixel (4-bit planar: width / 8)
+};
+
+// The standard table: VESA 0x100..0x11B, then 0x120 up for every other resolution of the
+// 21 setters and for 32-bit modes, so each setter finds a mode in all five depths.
+std::vector<ModeSpec> StandardModeTable();
+
+struct AdapterConfig {
+  bool has_vbe = true;                      // without VBE, 4F00h leaves the buffer alone
+  uint32_t memory_bytes = 16u << 20;
+  uint16_t granularity_kb = 64;             // WinGranularity of every mode
+  std::optional<std::vector<ModeSpec>> modes;  // replaces the standard table
+};
+
+class VideoAdapter {
+ public:
+  explicit VideoAdapter(const AdapterConfig& config);
+
+  // BIOS and port entry points (bios.h forwards here).
+  void Int10(Registers& r);
+  uint8_t PortIn(uint16_t port);
+  void PortOut(uint16_t port, uint8_t value);
+  uint8_t* Window();
+
+  // For frontends and tests.
+  std::span<uint8_t> memory();                 // all of video memory
+  uint16_t current_mode() const;               // 0x03 text, 0x04 CGA, 0x12, 0x13 or VBE number
+  const ModeSpec* current_spec() const;        // null in text and VGA modes other than 13h
+  uint16_t window_position(int window) const;  // in WinGranularity units
+  uint32_t window_calls() const;               // 4F05h calls so far
+  uint16_t display_start_x() const;
+  uint16_t display_start_y() const;
+  std::array<uint8_t, 768> dac() const;        // 6-bit components
+  const uint8_t* font(int height) const;       // 8, 14 or 16: 256 glyphs of that height
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Mouse driver: position, buttons, ranges, speed, and the installed event routine.
+class MouseDriver {
+ public:
+  void Int33(Registers& r);
+  // Input from the host: the driver clamps the position to its ranges and calls the
+  // installed routine for each event in its mask (movement bit 0; left press 1, release 2;
+  // right press 3, release 4; middle press 5, release 6). Runs on the calling thread.
+  void Deliver(int x, int y, uint16_t buttons);
+  int16_t x() const;
+  int16_t y() const;
+  uint16_t buttons() const;
+  uint64_t events() const;  // events delivered so far (for waiting on the next one)
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Keyboard buffer, fed by the host from any thread.
+class KeyboardBuffer {
+ public:
+  void Deliver(Key key);
+  std::optional<Key> Take();
+  uint64_t arrivals() const;  // keys delivered so far
+  size_t waiting() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace pc

@@ -1,0 +1,27 @@
+// A fresh emulated PC, and a fresh screen state, for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/machine.h"
+#include "video/screen_state.h"
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest() { Boot({}); }
+
+  // Replaces the machine with one built from `config` and resets the library's state.
+  void Boot(const pc::MachineConfig& config) {
+    scope_.reset();
+    scope_ = std::make_unique<pc::MachineScope>(config);
+    ResetScreenState();
+  }
+  void Boot(const pc::AdapterConfig& adapter) { Boot(pc::MachineConfig{adapter}); }
+
+  pc::Machine& machine() { return scope_->machine(); }
+
+ private:
+  std::unique_ptr<pc::MachineScope> scope_;
+};

@@ -1,0 +1,24 @@
+// The addressing rule and the moves through the 64 KB window that every pixel-level
+// routine shares. Linear addresses count bytes of video memory from the start of page 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// (y + OriginY) x BytesPerScanLine + (x + OriginX) x BytesPerPixel, in the rule's widths:
+// 16-bit row and column sums, 16-bit column bytes, 32-bit product.
+uint32_t LinearAddress(int16_t x, int16_t y);
+
+// Positions the window on the address's block and returns the address's place in it.
+uint8_t* WindowAt(uint32_t linear);
+
+// One pixel value of BytesPerPixel bytes; a 24-bit pixel at a block's end is split byte by
+// byte with the window moved between the bytes.
+void StorePixel(uint32_t linear, uint32_t value);
+uint32_t LoadPixel(uint32_t linear);
+
+// A run of bytes: one copy inside a window, split where the run crosses a block boundary.
+void StoreBytes(uint32_t linear, const uint8_t* source, size_t count);
+void LoadBytes(uint32_t linear, uint8_t* destination, size_t count);
+// A run of `count` pixels of one pixel value (24-bit: blue, green, red repeated).
+void FillPixels(uint32_t linear, uint32_t value, size_t count);
