@@ -18,7 +18,8 @@ struct Frame {
   std::array<uint8_t, 768> dac{};      // 256 entries of 6-bit red, green, blue
   // Text: columns x rows cells of (character, attribute), cursor position (0-based).
   uint16_t columns = 0, rows = 0;
-  std::vector<uint16_t> cells;
+  std::vector<uint16_t> cells;         // character | attribute << 8, row by row
+  uint16_t cursor_row = 0, cursor_column = 0;
   uint64_t serial = 0;                 // increases with every published frame
 };
 

@@ -8,9 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dos_file_table.h"
 #include "platform/frame.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/text_screen.h"
 #include "platform/video_adapter.h"
 
 namespace pc {
@@ -30,7 +34,7 @@ class Machine {
   MouseDriver& mouse();
   KeyboardBuffer& keyboard();
   DosFileTable& files();
-  TextScreen& text();
+  TextScreen& text();  // the adapter's text screen
 
   // The host side; the machine does not own it. Without one, the machine is headless and
   // waits return at once.
@@ -40,6 +44,12 @@ class Machine {
   // Copies what the display shows now (program thread only).
   Frame Snapshot() const;
 
+  // Program thread, in every wait: hands the frontend a frame when one is due, and in text
+  // modes whenever the text screen changed since the last frame it was given.
+  void PublishForWait();
+  // Program thread: hands the frontend the current frame (when one is attached).
+  void Publish();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -47,6 +57,8 @@ class Machine {
 
 // The current machine. Aborts when none is installed.
 Machine& Pc();
+// The current machine, or null when none is installed.
+Machine* CurrentMachine();
 
 // Installs a machine as the current one for the scope's lifetime.
 class MachineScope {

@@ -13,6 +13,7 @@ namespace pc {
 
 namespace detail {
 inline std::atomic<uint32_t> attention{0};
+inline std::atomic<int> quit_status{130};  // the exit status a quit request ends with
 void Attend();  // publish the frame that is due, end the program when the host asked for it
 }  // namespace detail
 
@@ -28,6 +29,13 @@ inline void SafePoint() {
 // Host side: ask the program thread for attention at its next safe point.
 inline void RequestAttention(Attention what) {
   detail::attention.fetch_or(what, std::memory_order_relaxed);
+}
+
+// Host side: end the program at its next safe point with that exit status (the window was
+// closed: 0; an interrupt: 130). A plain RequestAttention(kQuitRequested) ends it with 130.
+inline void RequestQuit(int status) {
+  detail::quit_status.store(status, std::memory_order_relaxed);
+  detail::attention.fetch_or(kQuitRequested, std::memory_order_release);
 }
 
 }  // namespace pc

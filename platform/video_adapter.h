@@ -1,22 +1,27 @@
 // The emulated display hardware: a VBE adapter with its mode table and video memory, the
-// VGA DAC and input status register, the BIOS fonts, the text screen; and the mouse driver,
-// the keyboard buffer and the DOS file table that live beside it in the machine.
+// VGA DAC and input status register, the BIOS fonts, the text screen.
+//
+// The mouse driver, the keyboard buffer and the DOS file table live beside it in the machine
+// (mouse_driver.h, keyboard_buffer.h, dos_file_table.h).
 //
 // The program reaches all of this through bios.h, console.h, keyboard.h and dos_files.h;
 // the methods here are for the host frontends and for tests.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/text_screen.h"
 
 namespace pc {
 
@@ -34,6 +39,9 @@ struct ModeSpec {
 // 21 setters and for 32-bit modes, so each setter finds a mode in all five depths.
 std::vector<ModeSpec> StandardModeTable();
 
+// Bytes of one scan line of a mode: its own BytesPerScanLine, or the one its geometry gives.
+uint16_t ScanLineBytes(const ModeSpec& mode);
+
 struct AdapterConfig {
   bool has_vbe = true;                      // without VBE, 4F00h leaves the buffer alone
   uint32_t memory_bytes = 16u << 20;
@@ -41,9 +49,21 @@ struct AdapterConfig {
   std::optional<std::vector<ModeSpec>> modes;  // replaces the standard table
 };
 
+// Video modes the adapter knows outside the VBE table (INT 10h AH=00h).
+enum VgaMode : uint16_t {
+  kModeText40 = 0x01,   // 40x25 text
+  kModeText80 = 0x03,   // 80x25 text
+  kModeCga320 = 0x04,   // 320x200 four colours
+  kModePlanar640 = 0x12,  // 640x480 sixteen colours, planar
+  kModeVga320 = 0x13,   // 320x200 256 colours, linear at A000h
+};
+
 class VideoAdapter {
  public:
   explicit VideoAdapter(const AdapterConfig& config);
+  ~VideoAdapter();
+  VideoAdapter(const VideoAdapter&) = delete;
+  VideoAdapter& operator=(const VideoAdapter&) = delete;
 
   // BIOS and port entry points (bios.h forwards here).
   void Int10(Registers& r);
@@ -61,41 +81,18 @@ class VideoAdapter {
   uint16_t display_start_y() const;
   std::array<uint8_t, 768> dac() const;        // 6-bit components
   const uint8_t* font(int height) const;       // 8, 14 or 16: 256 glyphs of that height
+  const std::vector<ModeSpec>& modes() const;  // the modes 4F01h describes
+  TextScreen& text();
+  const TextScreen& text() const;
+
+  // The clock that drives the input status register's retrace bit (the steady clock unless
+  // a test sets another).
+  void set_retrace_clock(std::function<std::chrono::nanoseconds()> now);
+
+  struct State;  // video_adapter_state.h, for the adapter's own files
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
-};
-
-// Mouse driver: position, buttons, ranges, speed, and the installed event routine.
-class MouseDriver {
- public:
-  void Int33(Registers& r);
-  // Input from the host: the driver clamps the position to its ranges and calls the
-  // installed routine for each event in its mask (movement bit 0; left press 1, release 2;
-  // right press 3, release 4; middle press 5, release 6). Runs on the calling thread.
-  void Deliver(int x, int y, uint16_t buttons);
-  int16_t x() const;
-  int16_t y() const;
-  uint16_t buttons() const;
-  uint64_t events() const;  // events delivered so far (for waiting on the next one)
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
-};
-
-// Keyboard buffer, fed by the host from any thread.
-class KeyboardBuffer {
- public:
-  void Deliver(Key key);
-  std::optional<Key> Take();
-  uint64_t arrivals() const;  // keys delivered so far
-  size_t waiting() const;
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace pc

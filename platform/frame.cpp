@@ -1,0 +1,145 @@
+// Frames to RGB. One row converter per pixel format, chosen once per frame; every converter
+// writes 0x00RRGGBB.
+//
+//   8 bits    palette index through the DAC: 6-bit components widened (v << 2) | (v >> 4)
+//   15 bits   x:5:5:5 little-endian words, 5-bit channels widened (c << 3) | (c >> 2)
+//   16 bits   5:6:5 little-endian words, 6-bit green widened (g << 2) | (g >> 4)
+//   24 bits   blue, green, red bytes
+//   32 bits   blue, green, red, reserved bytes
+//   text      cells of 8x16 glyphs of the BIOS font; foreground attribute bits 0-3, background
+//             bits 4-6 (bit 7 blinks on a real screen and is ignored), colours from DAC 0..15
+#include "platform/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/bios_fonts.h"
+
+namespace pc {
+namespace {
+
+constexpr uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+constexpr uint32_t Widen5(uint32_t c) { return (c << 3) | (c >> 2); }
+
+struct Palette {
+  uint32_t rgb[256];
+  explicit Palette(const std::array<uint8_t, 768>& dac) {
+    for (int i = 0; i < 256; ++i) {
+      rgb[i] = Widen6(dac[i * 3] & 63) << 16 | Widen6(dac[i * 3 + 1] & 63) << 8 |
+               Widen6(dac[i * 3 + 2] & 63);
+    }
+  }
+};
+
+void Row8(const uint8_t* src, uint32_t* dst, int width, const Palette& p) {
+  for (int x = 0; x < width; ++x) dst[x] = p.rgb[src[x]];
+}
+
+void Row15(const uint8_t* src, uint32_t* dst, int width) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
+    dst[x] = Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
+  }
+}
+
+void Row16(const uint8_t* src, uint32_t* dst, int width) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
+    dst[x] = Widen5((v >> 11) & 31) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
+  }
+}
+
+void Row24(const uint8_t* src, uint32_t* dst, int width) {
+  for (int x = 0; x < width; ++x) {
+    dst[x] = uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+  }
+}
+
+void Row32(const uint8_t* src, uint32_t* dst, int width) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, src + 4 * x, 4);
+    dst[x] = v & 0x00FFFFFF;
+  }
+}
+
+void ScanOutGraphics(const Frame& f, std::span<uint32_t> out) {
+  const int w = f.width, h = f.height;
+  const int bytes = (f.bits_per_pixel + 7) / 8;
+  const size_t pitch = f.pitch;
+  // Rows the copy does not hold (a short pixel buffer, a pitch below the row's bytes) stay black.
+  const size_t row_bytes = size_t(w) * bytes;
+  const Palette palette(f.dac);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dst = out.data() + size_t(y) * w;
+    const size_t at = size_t(y) * pitch;
+    if (pitch < row_bytes || at + row_bytes > f.pixels.size()) {
+      std::fill(dst, dst + w, 0u);
+      continue;
+    }
+    const uint8_t* src = f.pixels.data() + at;
+    switch (f.bits_per_pixel) {
+      case 8: Row8(src, dst, w, palette); break;
+      case 15: Row15(src, dst, w); break;
+      case 16: Row16(src, dst, w); break;
+      case 24: Row24(src, dst, w); break;
+      case 32: Row32(src, dst, w); break;
+      default: std::fill(dst, dst + w, 0u); break;
+    }
+  }
+}
+
+void ScanOutText(const Frame& f, std::span<uint32_t> out) {
+  const int w = FrameWidth(f);
+  const Palette palette(f.dac);
+  for (int row = 0; row < f.rows; ++row) {
+    for (int col = 0; col < f.columns; ++col) {
+      const size_t i = size_t(row) * f.columns + col;
+      const uint16_t cell = i < f.cells.size() ? f.cells[i] : uint16_t(0x0720);
+      const uint8_t* glyph = kFont8x16 + (cell & 0xFF) * 16;
+      const uint32_t fg = palette.rgb[(cell >> 8) & 0x0F];
+      const uint32_t bg = palette.rgb[(cell >> 12) & 0x07];
+      for (int r = 0; r < 16; ++r) {
+        uint32_t* dst = out.data() + size_t(row * 16 + r) * w + col * 8;
+        const uint8_t bits = glyph[r];
+        for (int b = 0; b < 8; ++b) dst[b] = (bits & (0x80 >> b)) ? fg : bg;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+uint16_t FrameWidth(const Frame& frame) {
+  switch (frame.kind) {
+    case Frame::Kind::kText: return uint16_t(frame.columns * 8);
+    case Frame::Kind::kGraphics: return frame.width;
+    default: return 0;
+  }
+}
+
+uint16_t FrameHeight(const Frame& frame) {
+  switch (frame.kind) {
+    case Frame::Kind::kText: return uint16_t(frame.rows * 16);
+    case Frame::Kind::kGraphics: return frame.height;
+    default: return 0;
+  }
+}
+
+void ScanOut(const Frame& frame, std::span<uint32_t> xrgb) {
+  const size_t n = size_t(FrameWidth(frame)) * FrameHeight(frame);
+  if (xrgb.size() < n) return;
+  switch (frame.kind) {
+    case Frame::Kind::kText: ScanOutText(frame, xrgb); break;
+    case Frame::Kind::kGraphics: ScanOutGraphics(frame, xrgb); break;
+    default: break;
+  }
+}
+
+std::vector<uint32_t> ScanOut(const Frame& frame) {
+  std::vector<uint32_t> out(size_t(FrameWidth(frame)) * FrameHeight(frame));
+  ScanOut(frame, out);
+  return out;
+}
+
+}  // namespace pc

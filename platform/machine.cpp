@@ -1,0 +1,123 @@
+// The machine: the devices of one emulated PC, the current machine, and the BIOS entry
+// points of bios.h that forward to the current machine's devices.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/safe_point.h"
+
+namespace pc {
+namespace {
+
+std::atomic<Machine*> current_machine{nullptr};
+
+}  // namespace
+
+struct Machine::Impl {
+  explicit Impl(const MachineConfig& config) : video(config.adapter) {}
+  VideoAdapter video;
+  MouseDriver mouse;
+  KeyboardBuffer keyboard;
+  DosFileTable files;
+  Frontend* frontend = nullptr;
+  mutable uint64_t frames = 0;
+  uint64_t text_published = ~uint64_t(0);  // text screen changes at the last frame given
+};
+
+Machine::Machine(const MachineConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+Machine::~Machine() = default;
+
+VideoAdapter& Machine::video() { return impl_->video; }
+MouseDriver& Machine::mouse() { return impl_->mouse; }
+KeyboardBuffer& Machine::keyboard() { return impl_->keyboard; }
+DosFileTable& Machine::files() { return impl_->files; }
+TextScreen& Machine::text() { return impl_->video.text(); }
+void Machine::AttachFrontend(Frontend* frontend) { impl_->frontend = frontend; }
+Frontend* Machine::frontend() { return impl_->frontend; }
+
+Frame Machine::Snapshot() const {
+  VideoAdapter& video = impl_->video;
+  Frame f;
+  f.dac = video.dac();
+  f.serial = ++impl_->frames;
+  const uint16_t mode = video.current_mode();
+  if (mode == kModeText40 || mode == kModeText80) {
+    const TextScreen& t = video.text();
+    f.kind = Frame::Kind::kText;
+    f.columns = uint16_t(t.columns());
+    f.rows = uint16_t(t.rows());
+    f.cells = t.cells();
+    f.cursor_row = uint16_t(t.cursor_row());
+    f.cursor_column = uint16_t(t.cursor_column());
+    return f;
+  }
+  const ModeSpec* spec = video.current_spec();
+  if (!spec || spec->bits_per_pixel < 8) return f;  // CGA and planar modes: passing states
+  f.kind = Frame::Kind::kGraphics;
+  f.width = spec->width;
+  f.height = spec->height;
+  f.pitch = ScanLineBytes(*spec);
+  f.bits_per_pixel = spec->bits_per_pixel;
+  const size_t bytes = size_t(f.pitch) * f.height;
+  f.pixels.assign(bytes, 0);
+  const std::span<uint8_t> memory = video.memory();
+  const uint64_t start = uint64_t(video.display_start_y()) * f.pitch +
+                         uint64_t(video.display_start_x()) * ((f.bits_per_pixel + 7) / 8);
+  if (start < memory.size()) {
+    const size_t n = std::min<uint64_t>(bytes, memory.size() - start);
+    std::memcpy(f.pixels.data(), memory.data() + start, n);
+  }
+  return f;
+}
+
+void Machine::Publish() {
+  if (!impl_->frontend) return;
+  impl_->text_published = text().changes();
+  impl_->frontend->Publish(Snapshot());
+}
+
+void Machine::PublishForWait() {
+  if (!impl_->frontend) return;
+  const uint16_t mode = video().current_mode();
+  const bool text_mode = mode == kModeText40 || mode == kModeText80;
+  if (text_mode && text().changes() != impl_->text_published) {
+    detail::attention.fetch_and(~uint32_t(kFrameDue), std::memory_order_relaxed);
+    Publish();
+  }
+  SafePoint();
+}
+
+Machine* CurrentMachine() { return current_machine.load(std::memory_order_acquire); }
+
+Machine& Pc() {
+  Machine* m = CurrentMachine();
+  if (!m) {
+    std::fputs("pc::Pc(): no machine installed\n", stderr);
+    std::abort();
+  }
+  return *m;
+}
+
+MachineScope::MachineScope(const MachineConfig& config)
+    : machine_(config), previous_(current_machine.exchange(&machine_)) {}
+
+MachineScope::~MachineScope() { current_machine.store(previous_); }
+
+// bios.h: the program's calls go to the current machine.
+void Int10(Registers& r) { Pc().video().Int10(r); }
+void Int33(Registers& r) {
+  SafePoint();
+  Pc().mouse().Int33(r);
+}
+uint8_t PortIn(uint16_t port) { return Pc().video().PortIn(port); }
+void PortOut(uint16_t port, uint8_t value) { Pc().video().PortOut(port, value); }
+uint8_t* VideoWindow() {
+  SafePoint();
+  return Pc().video().Window();
+}
+
+}  // namespace pc

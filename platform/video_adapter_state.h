@@ -1,0 +1,61 @@
+// The inside of the video adapter, shared by its files (video_adapter.cpp, mode_table.cpp,
+// int10_video_bios.cpp, vga_ports.cpp). Not for use outside the adapter.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/text_screen.h"
+#include "platform/video_adapter.h"
+
+namespace pc {
+
+struct VideoAdapter::State {
+  AdapterConfig config;
+  std::vector<ModeSpec> modes;  // the VBE modes that fit in video memory
+
+  // Video memory, followed by 64 KB of padding so that a window positioned near the end of
+  // memory stays inside the allocation. The padding is not part of memory().
+  std::vector<uint8_t> memory;
+  uint32_t memory_bytes = 0;
+  // What the window shows when it is positioned wholly beyond video memory.
+  std::vector<uint8_t> open_bus;
+
+  uint16_t mode = kModeText80;
+  const ModeSpec* spec = nullptr;  // the VBE mode, or the mode 13h entry, else null
+  uint16_t window_position[2] = {0, 0};
+  uint8_t* window = nullptr;  // A000h: view of window A
+  uint32_t window_calls = 0;
+  uint16_t display_start_x = 0, display_start_y = 0;
+
+  // DAC: 256 entries of red, green, blue; separate read and write indices, each with the
+  // number of components of its entry already transferred.
+  std::array<uint8_t, 768> dac{};
+  uint8_t dac_write_index = 0, dac_write_component = 0;
+  uint8_t dac_read_index = 0, dac_read_component = 0;
+  bool dac_reading = false;  // 3C7h was written last
+
+  std::function<std::chrono::nanoseconds()> retrace_clock;
+
+  TextScreen text;
+};
+
+// The VGA's power-on palette of 256 colours, loaded again on every mode set.
+std::array<uint8_t, 768> DefaultDacPalette();
+
+// The entry that describes mode 13h.
+const ModeSpec& Mode13Spec();
+
+// Sets a mode on the adapter (AH=00h or 4F02h); false when the mode is unknown.
+bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory);
+
+// Moves a window and recomputes the A000h view.
+void PositionWindow(VideoAdapter::State& s, int window, uint16_t position);
+
+// Pages of a mode that fit in video memory, minus one, at most 255 (0 when one does not fit).
+uint8_t LastImagePage(const ModeSpec& mode, uint32_t memory_bytes);
+
+}  // namespace pc
