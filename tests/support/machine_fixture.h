@@ -10,7 +10,7 @@
 
 class MachineTest : public ::testing::Test {
  protected:
-  MachineTest() { Boot({}); }
+  MachineTest() { Boot(pc::MachineConfig{}); }
 
   // Replaces the machine with one built from `config` and resets the library's state.
   void Boot(const pc::MachineConfig& config) {

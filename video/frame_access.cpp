@@ -1,0 +1,150 @@
+// The addressing rule and the moves through the 64 KB window at A000h.
+//
+// Video memory is one linear space seen through a window that always sits on a whole 64 KB
+// block. Every move here positions the window with SetBank exactly where a pixel-by-pixel
+// walk would: on the first byte's block, and on the next block whenever the offset wraps.
+// Runs are one copy or fill per block; only a pixel that straddles a block end is split
+// byte by byte.
+//
+//   INT 10h AX=4F05h  window control: BH = 0 (set), BL = window, DX = position in
+//                     WinGranularity units
+#include "video/frame_access.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/safe_point.h"
+#include "video/mode_switch.h"
+#include "video/screen_state.h"
+
+namespace {
+
+constexpr uint32_t kBlockBytes = 0x10000;
+
+uint16_t BlockOf(uint32_t linear) { return uint16_t(linear >> 16); }
+uint32_t OffsetOf(uint32_t linear) { return linear & 0xFFFF; }
+
+void SetWindow(uint8_t window, uint16_t position) {
+  pc::Registers r;
+  r.ax = 0x4F05;
+  r.bx = window;  // BH = 00h: set the position
+  r.dx = position;
+  pc::Int10(r);
+}
+
+// A pixel's bytes one at a time, lowest first, the window moving on at the block end.
+void StoreSplit(uint32_t linear, uint32_t value, uint16_t bytes) {
+  for (uint16_t i = 0; i < bytes; ++i, ++linear) *WindowAt(linear) = uint8_t(value >> (8 * i));
+}
+
+uint32_t LoadSplit(uint32_t linear, uint16_t bytes) {
+  uint32_t value = 0;
+  for (uint16_t i = 0; i < bytes; ++i, ++linear) value |= uint32_t(*WindowAt(linear)) << (8 * i);
+  return value;
+}
+
+// 64 bytes of a pixel value repeated; 48 is a multiple of every pixel size (1, 2, 3, 4), so
+// a chunk of 48 bytes from any phase below 4 continues the sequence seamlessly.
+constexpr size_t kChunkBytes = 48;
+using FillPattern = std::array<uint8_t, 64>;
+
+FillPattern PatternOf(uint32_t value, uint16_t pixel_bytes) {
+  FillPattern pattern;
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
+  return pattern;
+}
+
+// Writes `count` bytes of the pattern's sequence from `phase` on.
+void FillRun(uint8_t* out, const FillPattern& pattern, size_t phase, size_t count) {
+  const uint8_t* chunk = pattern.data() + phase;
+  size_t done = 0;
+  for (; done + kChunkBytes <= count; done += kChunkBytes) std::memcpy(out + done, chunk, kChunkBytes);
+  std::memcpy(out + done, chunk, count - done);
+}
+
+}  // namespace
+
+void SetBank(uint16_t block) {
+  pc::SafePoint();
+  const uint8_t shift = uint8_t(Screen.BankShift);
+  const uint16_t position = shift < 16 ? uint16_t(block << shift) : 0;
+  if (position == Screen.CurrentBank) return;
+  Screen.CurrentBank = position;
+  // Both windows, so reads and writes see the same memory whichever one the adapter uses.
+  SetWindow(0, position);
+  SetWindow(1, position);
+}
+
+uint32_t LinearAddress(int16_t x, int16_t y) {
+  const uint16_t row = uint16_t(uint16_t(y) + Screen.OriginY);
+  const uint16_t column = uint16_t(uint16_t(x) + Screen.OriginX);
+  uint16_t column_bytes = uint16_t(column << Screen.BytesPerPixelShift);
+  if (Screen.ModeInfo.BitsPerPixel() == 24) column_bytes = uint16_t(column_bytes + column);
+  return uint32_t(row) * Screen.ModeInfo.BytesPerScanLine() + column_bytes;
+}
+
+uint8_t* WindowAt(uint32_t linear) {
+  SetBank(BlockOf(linear));
+  return pc::VideoWindow() + OffsetOf(linear);
+}
+
+void StorePixel(uint32_t linear, uint32_t value) {
+  const uint16_t bytes = Screen.BytesPerPixel;
+  if (OffsetOf(linear) + bytes > kBlockBytes) return StoreSplit(linear, value, bytes);
+  uint8_t* at = WindowAt(linear);
+  switch (bytes) {
+    case 1: *at = uint8_t(value); break;
+    case 2: { const uint16_t word = uint16_t(value); std::memcpy(at, &word, 2); break; }
+    case 3: at[0] = uint8_t(value); at[1] = uint8_t(value >> 8); at[2] = uint8_t(value >> 16); break;
+    default: std::memcpy(at, &value, 4); break;
+  }
+}
+
+uint32_t LoadPixel(uint32_t linear) {
+  const uint16_t bytes = Screen.BytesPerPixel;
+  if (OffsetOf(linear) + bytes > kBlockBytes) return LoadSplit(linear, bytes);
+  const uint8_t* at = WindowAt(linear);
+  switch (bytes) {
+    case 1: return at[0];
+    case 2: { uint16_t word; std::memcpy(&word, at, 2); return word; }
+    case 3: return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
+    default: { uint32_t value; std::memcpy(&value, at, 4); return value; }
+  }
+}
+
+void StoreBytes(uint32_t linear, const uint8_t* source, size_t count) {
+  while (count > 0) {
+    const size_t run = std::min<size_t>(count, kBlockBytes - OffsetOf(linear));
+    std::memcpy(WindowAt(linear), source, run);
+    linear += uint32_t(run);
+    source += run;
+    count -= run;
+  }
+}
+
+void LoadBytes(uint32_t linear, uint8_t* destination, size_t count) {
+  while (count > 0) {
+    const size_t run = std::min<size_t>(count, kBlockBytes - OffsetOf(linear));
+    std::memcpy(destination, WindowAt(linear), run);
+    linear += uint32_t(run);
+    destination += run;
+    count -= run;
+  }
+}
+
+void FillPixels(uint32_t linear, uint32_t value, size_t count) {
+  const uint16_t pixel_bytes = Screen.BytesPerPixel;
+  const FillPattern pattern = PatternOf(value, pixel_bytes);
+  size_t remaining = count * pixel_bytes;
+  size_t done = 0;
+  while (remaining > 0) {
+    const size_t run = std::min<size_t>(remaining, kBlockBytes - OffsetOf(linear));
+    FillRun(WindowAt(linear), pattern, done % pixel_bytes, run);
+    linear += uint32_t(run);
+    done += run;
+    remaining -= run;
+  }
+}
