@@ -103,7 +103,11 @@ Machine& Pc() {
 }
 
 MachineScope::MachineScope(const MachineConfig& config)
-    : machine_(config), previous_(current_machine.exchange(&machine_)) {}
+    : machine_(config), previous_(current_machine.exchange(&machine_)) {
+  // A fresh machine starts with no request of an earlier one pending.
+  detail::attention.store(0, std::memory_order_relaxed);
+  detail::quit_status.store(130, std::memory_order_relaxed);
+}
 
 MachineScope::~MachineScope() { current_machine.store(previous_); }
 

@@ -11,7 +11,7 @@ void Attend() {
   const uint32_t what = attention.exchange(0, std::memory_order_acquire);
   Machine* machine = CurrentMachine();
   if (!machine) return;
-  if (what & kQuitRequested) EndProgram(quit_status.load(std::memory_order_relaxed));
+  if (what & kQuitRequested) EndProgram(quit_status.exchange(130, std::memory_order_relaxed));
   if (what & kFrameDue) machine->Publish();
 }
 
