@@ -1,0 +1,34 @@
+// vorntst: the rating questionnaire, on the terminal it was started from.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/console_backend.h"
+#include "platform/host/terminal_console.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "ratingtest/questionnaire.h"
+
+int main() {
+  // The machine only holds the keyboard buffer here: its video memory is never shown.
+  pc::MachineConfig config;
+  config.adapter.memory_bytes = 256u << 10;
+  pc::MachineScope machine(config);
+
+  std::string error;
+  std::unique_ptr<pc::TerminalConsole> terminal = pc::TerminalConsole::Open(machine.machine(), error);
+  if (!terminal) {
+    std::fprintf(stderr, "vorntst: needs a terminal to run in: %s.\n", error.c_str());
+    return pc::kExitNoTerminal;
+  }
+  machine.machine().AttachFrontend(terminal.get());
+  int status;
+  {
+    pc::ConsoleBackendScope console(*terminal);
+    ratingtest::RatingRecord record;
+    status = pc::RunProgram([&record] { ratingtest::RunRatingTest(record); });
+  }
+  machine.machine().AttachFrontend(nullptr);
+  terminal.reset();  // the terminal's modes back before the process ends
+  return status;
+}

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# vorntst end to end in a real terminal: a shell in an 80x25 tmux pane starts the program,
+# the keys are typed into the pane, and the pane's screen is read back.
+#   usage: vorntst_terminal.sh path/to/vorntst
+set -uo pipefail
+
+VORNTST=$(realpath "${1:?usage: vorntst_terminal.sh path/to/vorntst}")
+WORK=$(mktemp -d)
+SOCKET="$WORK/tmux.socket"
+PANE=e2e
+failures=0
+
+tm() { tmux -S "$SOCKET" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "---- screen:" >&2
+  screen >&2
+  echo "----" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+screen() { tm capture-pane -p -t "$PANE"; }
+# Row n of the pane (from 1), trailing blanks cut as tmux does.
+row() { screen | sed -n "${1}p"; }
+
+# Waits until the screen shows a line matching the pattern; 10 seconds at most.
+wait_for() {
+  local pattern=$1
+  for _ in $(seq 100); do
+    if screen | grep -q -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The running vorntst's process id (a child of the pane's shell), empty when none.
+vorntst_pid() { pgrep -x -P "$(tm display -p -t "$PANE" '#{pane_pid}')" vorntst; }
+
+# Waits until vorntst has ended (10 seconds at most).
+wait_ended() {
+  for _ in $(seq 100); do
+    if [ -z "$(vorntst_pid)" ]; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Types into the pane: tmux key names, or bytes in hex with `keys_hex`.
+keys() { tm send-keys -t "$PANE" "$@"; }
+keys_hex() { tm send-keys -t "$PANE" -H "$@"; }
+
+# Starts vorntst from the shell, noting the terminal's settings before and after; waits for
+# its first screen.
+start() {
+  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
+  keys "stty -g >$WORK/stty.before; $VORNTST; echo status=\$?; stty -g >$WORK/stty.after" Enter
+  wait_for "^Is there fighting in your game?$" || fail "the first question did not appear"
+}
+
+# After vorntst ended: the status the shell printed, and whether the terminal is as before.
+expect_end() {
+  local status=$1 what=$2
+  wait_ended || { fail "$what: vorntst did not end"; return; }
+  wait_for "^status=" || { fail "$what: the shell printed no status"; return; }
+  for _ in $(seq 50); do [ -s "$WORK/stty.after" ] && break; sleep 0.1; done
+  local shown
+  shown=$(screen | grep '^status=' | tail -1)
+  [ "$shown" = "status=$status" ] && pass "$what: exit status $status" ||
+    fail "$what: expected status=$status, got $shown"
+  if cmp -s "$WORK/stty.before" "$WORK/stty.after"; then
+    pass "$what: terminal settings restored"
+  else
+    fail "$what: terminal settings differ: $(cat "$WORK/stty.before") / $(cat "$WORK/stty.after")"
+  fi
+}
+
+expect_rows() {
+  local what=$1
+  shift
+  local n=1 ok=1
+  for expected in "$@"; do
+    local got
+    got=$(row "$n")
+    if [ "$got" != "$expected" ]; then
+      fail "$what: row $n is '$got', expected '$expected'"
+      ok=0
+    fi
+    n=$((n + 1))
+  done
+  [ $ok = 1 ] && pass "$what"
+}
+
+TITLE="                               VORN RATING TEST"
+Q1="Is there fighting in your game?"
+Q2="Is there blood or in your game?"
+Q3="Is there an odd, strange or whimsical storyline in your game?"
+Q4="Is there profane language in your game?"
+Q5="Is there 'mature content' in your game?"
+PROMPT="PRESS ANY KEY TO CONTINUE..."
+
+tmux -S "$SOCKET" -f /dev/null new-session -d -s "$PANE" -x 80 -y 25 -e PS1='$ ' "bash --norc --noprofile" ||
+  { echo "cannot start tmux" >&2; exit 1; }
+sleep 0.3
+
+# ---- A whole run: the first screen, the marks, ignored keys, typeahead, the closing wait.
+start
+expect_rows "first screen" "$TITLE" "$Q1" "(X) Yes" "( ) No" "" ""
+cursor=$(tm display -p -t "$PANE" '#{cursor_y},#{cursor_x},#{alternate_on}')
+[ "$cursor" = "4,0,0" ] && pass "cursor on row 5, column 1; normal screen, not the alternate" ||
+  fail "cursor/alternate screen: $cursor (expected 4,0,0)"
+
+keys 8
+wait_for "^(X) No$" || fail "8 did not mark No"
+expect_rows "8 marks No" "$TITLE" "$Q1" "( ) Yes" "(X) No"
+keys 2
+wait_for "^(X) Yes$" || fail "2 did not mark Yes"
+expect_rows "2 marks Yes" "$TITLE" "$Q1" "(X) Yes" "( ) No"
+keys 8
+wait_for "^(X) No$" || fail "8 did not mark No again"
+
+# Arrows, Insert, Delete, Home, End, Page Up/Down, F2 as tmux sends them, then Insert and
+# F2 byte by byte in both encodings: none moves the mark (an odd count of "2" would).
+keys Up Down Left Right IC DC Home End PPage NPage F2 F1 F12
+keys_hex 1b 5b 32 7e            # ESC [ 2 ~   Insert
+keys_hex 1b 4f 51               # ESC O Q     F2
+keys_hex 1b 5b 31 32 7e         # ESC [ 1 2 ~ F2
+keys_hex 1b 5b 32 3b 35 7e      # ESC [ 2 ; 5 ~ Ctrl-Insert
+keys x 9
+sleep 0.5
+expect_rows "arrows, Insert, F2 and other keys change nothing" "$TITLE" "$Q1" "( ) Yes" "(X) No"
+
+keys Enter                      # question 1: No
+wait_for "^$Q2$" || fail "question 2 did not appear"
+expect_rows "question 2 after Enter" "$TITLE" "$Q2" "(X) Yes" "( ) No" ""
+keys Enter Enter                # two Enters at once: questions 2 and 3 Yes
+wait_for "^$Q4$" || fail "two Enters did not reach question 4"
+expect_rows "two Enters at once answer two questions" "$TITLE" "$Q4" "(X) Yes" "( ) No"
+keys 8 Enter                    # question 4: No
+wait_for "^$Q5$" || fail "question 5 did not appear"
+keys Enter x                    # question 5: Yes, and a key typed before the prompt appears
+wait_for "^$PROMPT$" || fail "the result did not appear"
+expect_rows "result screen: 3 Yes" "$TITLE" "GAME IS RATED: A FOR AWESOME" "$PROMPT" ""
+sleep 1
+[ -n "$(vorntst_pid)" ] && pass "a key typed before the prompt does not end the wait" ||
+  fail "the key typed before the prompt ended the wait"
+keys y
+expect_end 0 "normal end"
+expect_rows "the result screen stays after the end" "$TITLE" "GAME IS RATED: A FOR AWESOME" "$PROMPT" "status=0"
+
+# ---- Every total, answers typed ahead all at once (Enter is Yes, "2" Enter is No).
+ratings=("GAME IS RATED: G FOR GAY" "GAME IS RATED: G FOR GAY" "GAME IS RATED: B FOR BLAND"
+  "GAME IS RATED: A FOR AWESOME" "GAME IS RATED: F FOR FRICKEN AWESOME"
+  "GAME IS RATED: F FOR FRICKEN AWESOME")
+for total in 0 1 2 3 4 5; do
+  start
+  answers=()
+  for q in 1 2 3 4 5; do
+    if [ "$q" -le "$total" ]; then answers+=(Enter); else answers+=(2 Enter); fi
+  done
+  keys "${answers[@]}"
+  wait_for "^$PROMPT$" || fail "total $total: no result"
+  expect_rows "total $total" "$TITLE" "${ratings[$total]}" "$PROMPT" ""
+  keys Space
+  expect_end 0 "total $total"
+done
+
+# ---- Enter as line feed (Ctrl-J) counts too.
+start
+keys C-j
+wait_for "^$Q2$" && pass "line feed answers a question" || fail "line feed did not answer"
+keys C-c
+expect_end 130 "Ctrl-C"
+
+# ---- Waiting at a question uses no processor time.
+start
+pid=$(vorntst_pid)
+read -r u0 s0 < <(cut -d' ' -f14,15 "/proc/$pid/stat")
+sleep 5
+read -r u1 s1 < <(cut -d' ' -f14,15 "/proc/$pid/stat")
+ticks=$(((u1 + s1) - (u0 + s0)))
+hz=$(getconf CLK_TCK)
+percent=$(awk -v t="$ticks" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * t / (5 * hz) }')
+echo "CPU while waiting at a question: $ticks ticks of 1/$hz s in 5 s = $percent% of a core"
+awk -v p="$percent" 'BEGIN { exit !(p < 2) }' && pass "waiting costs under 2% of a core" ||
+  fail "waiting costs $percent% of a core"
+
+# ---- SIGTERM ends it with the terminal restored.
+kill -TERM "$pid"
+expect_end 143 "SIGTERM"
+
+# ---- Without a terminal.
+"$VORNTST" </dev/null >"$WORK/out" 2>"$WORK/err"
+status=$?
+[ $status = 2 ] && grep -q "terminal" "$WORK/err" && pass "no terminal: status 2 and a message" ||
+  fail "no terminal: status $status, message '$(cat "$WORK/err")'"
+keys "$VORNTST >$WORK/out2 2>$WORK/err2; echo redirected=\$?" Enter
+wait_for "^redirected=" || fail "output not a terminal: no status"
+[ "$(screen | grep '^redirected=')" = "redirected=2" ] && grep -q "terminal" "$WORK/err2" &&
+  pass "output not a terminal: status 2 and a message" ||
+  fail "output not a terminal: $(screen | grep '^redirected='), message '$(cat "$WORK/err2")'"
+
+if [ $failures -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all vorntst terminal checks passed"
