@@ -41,7 +41,14 @@ wait_for() {
 }
 
 # The running vorntst's process id (a child of the pane's shell), empty when none.
-vorntst_pid() { pgrep -x -P "$(tm display -p -t "$PANE" '#{pane_pid}')" vorntst; }
+vorntst_pid() {
+  local shell stat pid comm state ppid rest
+  shell=$(tm display -p -t "$PANE" '#{pane_pid}')
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid comm state ppid rest <"$stat" 2>/dev/null || continue
+    if [ "$ppid" = "$shell" ] && [ "$comm" = "(vorntst)" ]; then echo "$pid"; fi
+  done
+}
 
 # Waits until vorntst has ended (10 seconds at most).
 wait_ended() {
@@ -126,15 +133,18 @@ keys 8
 wait_for "^(X) No$" || fail "8 did not mark No again"
 
 # Arrows, Insert, Delete, Home, End, Page Up/Down, F2 as tmux sends them, then Insert and
-# F2 byte by byte in both encodings: none moves the mark (an odd count of "2" would).
+# F2 byte by byte in both encodings: none moves the mark (their five "2"s would). A last "8"
+# shows when all of them have been taken: it must move the mark back to Yes.
 keys Up Down Left Right IC DC Home End PPage NPage F2 F1 F12
 keys_hex 1b 5b 32 7e            # ESC [ 2 ~   Insert
 keys_hex 1b 4f 51               # ESC O Q     F2
 keys_hex 1b 5b 31 32 7e         # ESC [ 1 2 ~ F2
 keys_hex 1b 5b 32 3b 35 7e      # ESC [ 2 ; 5 ~ Ctrl-Insert
-keys x 9
-sleep 0.5
-expect_rows "arrows, Insert, F2 and other keys change nothing" "$TITLE" "$Q1" "( ) Yes" "(X) No"
+keys x 9 8
+wait_for "^(X) Yes$" || fail "the last 8 did not mark Yes"
+expect_rows "arrows, Insert, F2 and other keys change nothing" "$TITLE" "$Q1" "(X) Yes" "( ) No"
+keys 8
+wait_for "^(X) No$" || fail "8 did not mark No"
 
 keys Enter                      # question 1: No
 wait_for "^$Q2$" || fail "question 2 did not appear"
