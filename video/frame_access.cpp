@@ -11,7 +11,6 @@
 #include "video/frame_access.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/bios.h"
@@ -43,26 +42,6 @@ uint32_t LoadSplit(uint32_t linear, uint16_t bytes) {
   uint32_t value = 0;
   for (uint16_t i = 0; i < bytes; ++i, ++linear) value |= uint32_t(*WindowAt(linear)) << (8 * i);
   return value;
-}
-
-// 64 bytes of a pixel value repeated; 48 is a multiple of every pixel size (1, 2, 3, 4), so
-// a chunk of 48 bytes from any phase below 4 continues the sequence seamlessly.
-constexpr size_t kChunkBytes = 48;
-using FillPattern = std::array<uint8_t, 64>;
-
-FillPattern PatternOf(uint32_t value, uint16_t pixel_bytes) {
-  FillPattern pattern;
-  for (size_t i = 0; i < pattern.size(); ++i)
-    pattern[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
-  return pattern;
-}
-
-// Writes `count` bytes of the pattern's sequence from `phase` on.
-void FillRun(uint8_t* out, const FillPattern& pattern, size_t phase, size_t count) {
-  const uint8_t* chunk = pattern.data() + phase;
-  size_t done = 0;
-  for (; done + kChunkBytes <= count; done += kChunkBytes) std::memcpy(out + done, chunk, kChunkBytes);
-  std::memcpy(out + done, chunk, count - done);
 }
 
 }  // namespace
@@ -135,14 +114,33 @@ void LoadBytes(uint32_t linear, uint8_t* destination, size_t count) {
   }
 }
 
+RunPattern::RunPattern(uint32_t value, uint16_t pixel_bytes) {
+  for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
+  uniform_ = true;
+  for (uint16_t i = 1; i < pixel_bytes; ++i) uniform_ = uniform_ && bytes_[i] == bytes_[0];
+}
+
+void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
+  if (uniform_) {
+    std::memset(out, bytes_[0], count);
+    return;
+  }
+  // Every line starts at the same phase, as a line is a whole number of pixels.
+  uint8_t line[kLineBytes];
+  std::memcpy(line, bytes_.data() + phase, kLineBytes);
+  size_t done = 0;
+  for (; done + kLineBytes <= count; done += kLineBytes) std::memcpy(out + done, line, kLineBytes);
+  std::memcpy(out + done, line, count - done);
+}
+
 void FillPixels(uint32_t linear, uint32_t value, size_t count) {
   const uint16_t pixel_bytes = Screen.BytesPerPixel;
-  const FillPattern pattern = PatternOf(value, pixel_bytes);
   size_t remaining = count * pixel_bytes;
+  const RunPattern pattern(value, pixel_bytes);
   size_t done = 0;
   while (remaining > 0) {
     const size_t run = std::min<size_t>(remaining, kBlockBytes - OffsetOf(linear));
-    FillRun(WindowAt(linear), pattern, done % pixel_bytes, run);
+    pattern.Fill(WindowAt(linear), done % pixel_bytes, run);
     linear += uint32_t(run);
     done += run;
     remaining -= run;

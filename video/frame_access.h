@@ -2,6 +2,7 @@
 // routine shares. Linear addresses count bytes of video memory from the start of page 0.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,3 +23,20 @@ void StoreBytes(uint32_t linear, const uint8_t* source, size_t count);
 void LoadBytes(uint32_t linear, uint8_t* destination, size_t count);
 // A run of `count` pixels of one pixel value (24-bit: blue, green, red repeated).
 void FillPixels(uint32_t linear, uint32_t value, size_t count);
+
+// The byte sequence of one pixel value repeated (24-bit: blue, green, red, blue, ...), for
+// filling runs at the speed of a byte fill: with 16-byte stores of one 48-byte line (a whole
+// number of pixels of every size), or a byte fill when all bytes of the value are equal.
+class RunPattern {
+ public:
+  RunPattern(uint32_t value, uint16_t pixel_bytes);
+  // Writes `count` bytes of the sequence, starting `phase` bytes into it (0..pixel_bytes-1).
+  void Fill(uint8_t* out, size_t phase, size_t count) const;
+  // The pixel's own bytes.
+  const uint8_t* pixel() const { return bytes_.data(); }
+
+ private:
+  static constexpr size_t kLineBytes = 48;
+  std::array<uint8_t, kLineBytes + 4> bytes_;
+  bool uniform_;
+};

@@ -5,7 +5,7 @@
 // the mode's widths; a pixel value is what video memory holds.
 #include "video/pixels.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bios.h"
@@ -30,31 +30,14 @@ uint32_t StoredValue(int32_t colour) {
   return uint32_t(colour);
 }
 
-// ClearScreen's pattern: the bytes of one pixel repeated, read from any phase below 4 for
-// 48 bytes (a multiple of 1, 2, 3 and 4 bytes, so every chunk continues the sequence).
-// For 24 bits these are the three 32-bit words blue-green-red-blue, green-red-blue-green,
-// red-blue-green-red one after the other.
-constexpr size_t kChunkBytes = 48;
-using Pattern = std::array<uint8_t, 64>;
-
-Pattern FillPatternOf(uint32_t value, uint16_t pixel_bytes) {
-  Pattern pattern;
-  for (size_t i = 0; i < pattern.size(); ++i)
-    pattern[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
-  return pattern;
-}
-
-// A row inside one window: 32-bit stores of the pattern, then the 2- and 1-byte tails,
-// which take the next bytes of the sequence.
-void FillRow(uint8_t* out, const Pattern& pattern, size_t row_bytes) {
-  if (pattern[0] == pattern[1] && pattern[0] == pattern[2] && pattern[0] == pattern[3]) {
-    std::memset(out, pattern[0], row_bytes);
-    return;
+// `count` pixels, each in one store.
+void StoreWholePixels(uint8_t* out, const uint8_t* pixel, uint16_t pixel_bytes, int32_t count) {
+  switch (pixel_bytes) {
+    case 1: std::memset(out, pixel[0], size_t(count)); break;
+    case 2: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 2 * i, pixel, 2); break;
+    case 3: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 3 * i, pixel, 3); break;
+    default: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, pixel, 4); break;
   }
-  size_t done = 0;
-  for (; done + kChunkBytes <= row_bytes; done += kChunkBytes)
-    std::memcpy(out + done, pattern.data(), kChunkBytes);
-  std::memcpy(out + done, pattern.data(), row_bytes - done);
 }
 
 }  // namespace
@@ -137,28 +120,36 @@ void ClearScreen(int32_t colour) {
     window = pc::VideoWindow();
   };
 
-  const uint32_t value = StoredValue(colour);
-  const Pattern pattern = FillPatternOf(value, pixel_bytes);
+  // The fill pattern: the index four times at 8 bits, the word twice at 15 and 16, the
+  // colour at 32, and at 24 bits three words rotating blue, green, red across the row; the
+  // 2- and 1-byte tails of a row take the next bytes of the sequence.
+  const RunPattern pattern(StoredValue(colour), pixel_bytes);
+  const uint8_t* pixel = pattern.pixel();
 
   for (int32_t row = 0; row < height; ++row) {
     if (offset + row_bytes < 0x10000) {
-      FillRow(window + offset, pattern, row_bytes);
+      pattern.Fill(window + offset, 0, row_bytes);
       offset += row_bytes;
     } else {
-      // The row that crosses a block end goes pixel by pixel.
-      for (int32_t i = 0; i < width; ++i) {
-        // A 24-bit pixel near the block end goes byte by byte (so does any pixel that
-        // would not fit before it, which only a pitch at odds with the depth can give).
-        if ((pixel_bytes == 3 && offset > 0xFFFC) || offset + pixel_bytes > 0x10000) {
+      // The row that crosses a block end goes pixel by pixel: whole pixels up to the last
+      // one that fits, the one that straddles the end byte by byte, and the rest whole in
+      // the next block. A 24-bit pixel is whole when it starts at 0xFFFC or before.
+      const uint32_t last_whole = pixel_bytes == 3 ? 0xFFFC : 0x10000 - pixel_bytes;
+      int32_t i = 0;
+      while (i < width) {
+        const uint32_t fit = offset > last_whole ? 0 : (last_whole - offset) / pixel_bytes + 1;
+        const int32_t whole = int32_t(std::min<uint32_t>(fit, uint32_t(width - i)));
+        StoreWholePixels(window + offset, pixel, pixel_bytes, whole);
+        offset += uint32_t(whole) * pixel_bytes;
+        i += whole;
+        wrap();
+        if (i < width && offset > last_whole) {
           for (uint16_t b = 0; b < pixel_bytes; ++b) {
-            window[offset++] = pattern[b];
+            window[offset++] = pixel[b];
             wrap();
           }
-          continue;
+          ++i;
         }
-        std::memcpy(window + offset, pattern.data(), pixel_bytes);
-        offset += pixel_bytes;
-        wrap();
       }
     }
     offset += step;
