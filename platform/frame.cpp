@@ -15,6 +15,10 @@
 
 #include "platform/bios_fonts.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 namespace {
 
@@ -31,32 +35,82 @@ struct Palette {
   }
 };
 
-void Row8(const uint8_t* src, uint32_t* dst, int width, const Palette& p) {
+void Row8(const uint8_t* __restrict src, uint32_t* __restrict dst, int width, const Palette& p) {
   for (int x = 0; x < width; ++x) dst[x] = p.rgb[src[x]];
 }
 
-void Row15(const uint8_t* src, uint32_t* dst, int width) {
-  for (int x = 0; x < width; ++x) {
+// The direct-colour rows work on eight (16-bit) or four (32-bit) pixels at a time with SSE2,
+// which every x86-64 processor has; the scalar loops finish each row and serve elsewhere.
+void Row15(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i five = _mm_set1_epi16(31);
+  for (; x + 8 <= width; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 10), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), five);
+    const __m128i b = _mm_and_si128(v, five);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(gb, r8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(gb, r8));
+  }
+#endif
+  for (; x < width; ++x) {
     const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
     dst[x] = Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
   }
 }
 
-void Row16(const uint8_t* src, uint32_t* dst, int width) {
-  for (int x = 0; x < width; ++x) {
+void Row16(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+  for (; x + 8 <= width; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
+    const __m128i r = _mm_srli_epi16(v, 11);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), six);
+    const __m128i b = _mm_and_si128(v, five);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(gb, r8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(gb, r8));
+  }
+#endif
+  for (; x < width; ++x) {
     const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
     dst[x] = Widen5((v >> 11) & 31) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
   }
 }
 
-void Row24(const uint8_t* src, uint32_t* dst, int width) {
-  for (int x = 0; x < width; ++x) {
+void Row24(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+  int x = 0;
+  // Four bytes at a time, the fourth being the next pixel's blue; the last pixel of the
+  // row is read byte by byte so nothing past the row is touched.
+  for (; x + 1 < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, src + 3 * x, 4);
+    dst[x] = v & 0x00FFFFFF;
+  }
+  for (; x < width; ++x) {
     dst[x] = uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
   }
 }
 
-void Row32(const uint8_t* src, uint32_t* dst, int width) {
-  for (int x = 0; x < width; ++x) {
+void Row32(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(v, rgb));
+  }
+#endif
+  for (; x < width; ++x) {
     uint32_t v;
     std::memcpy(&v, src + 4 * x, 4);
     dst[x] = v & 0x00FFFFFF;

@@ -118,3 +118,39 @@ TEST_F(PlatformTest, SnapshotTakesTheVisiblePageFromTheDisplayStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every 16-bit pixel value, in rows wide enough for the converters' eight-at-a-time paths,
+// against the documented widening.
+TEST(ScanOut, EveryFifteenAndSixteenBitValueWidensAsDocumented) {
+  std::vector<uint8_t> pixels(65536 * 2);
+  for (uint32_t v = 0; v < 65536; ++v) {
+    pixels[2 * v] = uint8_t(v);
+    pixels[2 * v + 1] = uint8_t(v >> 8);
+  }
+  auto w5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+  auto w6 = [](uint32_t g) { return (g << 2) | (g >> 4); };
+  const std::vector<uint32_t> rgb15 = pc::ScanOut(Graphics(256, 256, 15, 512, pixels));
+  const std::vector<uint32_t> rgb16 = pc::ScanOut(Graphics(256, 256, 16, 512, pixels));
+  for (uint32_t v = 0; v < 65536; ++v) {
+    ASSERT_EQ(rgb15[v], w5((v >> 10) & 31) << 16 | w5((v >> 5) & 31) << 8 | w5(v & 31)) << v;
+    ASSERT_EQ(rgb16[v], w5(v >> 11) << 16 | w6((v >> 5) & 63) << 8 | w5(v & 31)) << v;
+  }
+}
+
+TEST(ScanOut, WideRowsOfTwentyFourAndThirtyTwoBits) {
+  // 13 pixels: past the four-at-a-time part and the row's last pixel.
+  std::vector<uint8_t> p24, p32;
+  std::vector<uint32_t> want;
+  for (int x = 0; x < 13; ++x) {
+    const uint8_t b = uint8_t(x), g = uint8_t(0x40 + x), r = uint8_t(0x80 + x);
+    p24.insert(p24.end(), {b, g, r});
+    p32.insert(p32.end(), {b, g, r, 0xFF});
+    want.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+  }
+  EXPECT_EQ(pc::ScanOut(Graphics(13, 1, 24, 39, p24)), want);
+  EXPECT_EQ(pc::ScanOut(Graphics(13, 1, 32, 52, p32)), want);
+}
+
+}  // namespace
