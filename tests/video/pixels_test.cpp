@@ -201,6 +201,19 @@ TEST_P(ClearScreenBlocksTest, AWholePageAt32BitsMovesTheWindowOncePerBlock) {
   EXPECT_EQ(memory()[1228800], 0xEE);
 }
 
+TEST_P(ClearScreenBlocksTest, TheRowThatCrossesABlockMovesTheWindowOnce) {
+  SetUpMode(32, GetParam());
+  SetClip(0, 24, 640, 27);  // row 24 in block 0, row 25 at 64000..66559, row 26 in block 1
+  const uint32_t calls = video().window_calls();
+  ClearScreen(0x00445566);
+  EXPECT_EQ(video().window_calls(), calls + 2);
+  EXPECT_EQ(video().window_position(0), 64 / GetParam());
+  const std::array<uint8_t, 4> pixel{0x66, 0x55, 0x44, 0x00};
+  for (uint32_t i = 24 * 2560; i < 27 * 2560; ++i) ASSERT_EQ(memory()[i], pixel[i % 4]) << i;
+  EXPECT_EQ(memory()[24 * 2560 - 1], 0xEE);
+  EXPECT_EQ(memory()[27 * 2560], 0xEE);
+}
+
 TEST_P(ClearScreenBlocksTest, AWholePageAt24BitsSplitsThePixelsThatStraddleABlock) {
   SetUpMode(24, GetParam());
   const uint32_t calls = video().window_calls();
