@@ -1,0 +1,222 @@
+// Scan lines to and from the screen, and the row converters of the image readers.
+//
+// A scan line is a run of pixel values of the current mode, leftmost first. The buffers
+// come with their sizes: a run that needs more bytes than its buffer holds moves nothing,
+// and so does a conversion whose count needs more than the source, the destination or the
+// colour table holds.
+#include "draw/scan_line.h"
+
+#include <algorithm>
+
+#include "draw/pixel_runs.h"
+#include "video/frame_access.h"
+#include "video/screen_state.h"
+
+namespace {
+
+// Bytes a converter writes per pixel in the current depth; 0 where it writes nothing.
+unsigned ConvertedPixelBytes() {
+  switch (Screen.ModeInfo.BitsPerPixel()) {
+    case 32: return 4;
+    case 24: return 3;
+    case 16:
+    case 15: return 2;
+    default: return 0;
+  }
+}
+
+inline void PutWord(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+// Pixel i of a 4-bit row: the high nibble of byte i / 2 for even i, the low one for odd i.
+inline uint8_t Nibble(const uint8_t* row, size_t i) {
+  const uint8_t v = row[i / 2];
+  return (i & 1) ? uint8_t(v & 0x0F) : uint8_t(v >> 4);
+}
+
+// Writes the table entry of each pixel's index in the width of the depth: all four bytes,
+// the low three, or the low two.
+template <unsigned kBytes, typename IndexOf>
+void WriteEntries(const uint32_t* table, uint8_t* out, size_t count, IndexOf index_of) {
+  for (size_t i = 0; i < count; ++i, out += kBytes) {
+    const uint32_t v = table[index_of(i)];
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    if constexpr (kBytes >= 3) out[2] = uint8_t(v >> 16);
+    if constexpr (kBytes >= 4) out[3] = uint8_t(v >> 24);
+  }
+}
+
+template <typename IndexOf>
+void WriteEntries(unsigned bytes, const uint32_t* table, uint8_t* out, size_t count,
+                  IndexOf index_of) {
+  switch (bytes) {
+    case 4: WriteEntries<4>(table, out, count, index_of); break;
+    case 3: WriteEntries<3>(table, out, count, index_of); break;
+    case 2: WriteEntries<2>(table, out, count, index_of); break;
+    default: break;
+  }
+}
+
+// Every index of the row names an entry of the table.
+bool IndicesInTable(std::span<const uint8_t> indices, size_t table_size) {
+  if (table_size >= 256) return true;
+  return std::all_of(indices.begin(), indices.end(),
+                     [&](uint8_t v) { return v < table_size; });
+}
+
+}  // namespace
+
+void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
+  int a = std::min(x1, x2);
+  int b = std::max(x1, x2);
+  const unsigned bpp = Screen.BytesPerPixel;
+  if (uint64_t(b - a + 1) * bpp > source.size()) return;
+
+  size_t skipped = 0;
+  if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
+  if (a < Screen.ClipLeft) {
+    skipped = size_t(Screen.ClipLeft - a);
+    a = Screen.ClipLeft;
+  }
+  if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
+      y >= Screen.ClipBottom) {
+    return;
+  }
+
+  const size_t n = size_t(b - a + 1);
+  const size_t bytes = n * bpp;
+  const uint8_t* first = source.data() + skipped * bpp;
+  const uint32_t linear = LinearAddress(int16_t(a), y);
+  const uint64_t key = draw_runs::CurrentKey();
+  if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, bytes)) {
+    // The fourth bytes of 32-bit pixels go along as they are.
+    StoreBytes(linear, first, bytes);
+    return;
+  }
+  // Pixel by pixel: the key is compared and, in 32 bits, the fourth byte ignored and
+  // written as 0.
+  draw_runs::StoreKeyedPixels(linear, first, n, bpp, key, /*zero_fourth_byte=*/bpp == 4);
+}
+
+void GetScanLine(int16_t y, int16_t x1, int16_t x2, std::span<uint8_t> destination) {
+  int a = std::min(x1, x2);
+  int b = std::max(x1, x2);
+  const unsigned bpp = Screen.BytesPerPixel;
+  if (uint64_t(b - a + 1) * bpp > destination.size()) return;
+
+  const int width = Screen.ModeInfo.XResolution();
+  const int height = Screen.ModeInfo.YResolution();
+  size_t skipped = 0;
+  if (b >= width) b = width - 1;
+  if (a < 0) {
+    skipped = size_t(-a);
+    a = 0;
+  }
+  if (b < 0 || a >= width || y < 0 || y >= height) return;
+
+  const size_t n = size_t(b - a + 1);
+  LoadBytes(LinearAddress(int16_t(a), y), destination.data() + skipped * bpp, n * bpp);
+}
+
+void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> source,
+                  int16_t count) {
+  if (count <= 0) return;
+  const size_t n = size_t(count);
+  const unsigned out_bytes = ConvertedPixelBytes();
+  if (out_bytes == 0 || n * 3 > source.size() || n * out_bytes > destination.size()) return;
+
+  const uint8_t* in = source.data();
+  uint8_t* out = destination.data();
+  switch (Screen.ModeInfo.BitsPerPixel()) {
+    case 32:
+      for (size_t i = 0; i < n; ++i, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 0;
+      }
+      break;
+    case 24:
+      std::copy(in, in + n * 3, out);
+      break;
+    case 16:
+      for (size_t i = 0; i < n; ++i, in += 3, out += 2) {
+        PutWord(out, uint32_t(in[2] >> 3) << 11 | uint32_t(in[1] >> 2) << 5 | (in[0] >> 3));
+      }
+      break;
+    case 15:
+      for (size_t i = 0; i < n; ++i, in += 3, out += 2) {
+        PutWord(out, uint32_t(in[2] >> 3) << 10 | uint32_t(in[1] >> 3) << 5 | (in[0] >> 3));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
+                 std::span<const uint8_t> source, int16_t count) {
+  if (count <= 0) return;
+  const size_t n = size_t(count);
+  const unsigned out_bytes = ConvertedPixelBytes();
+  if (out_bytes == 0 || n > source.size() || n * out_bytes > destination.size()) return;
+  if (!IndicesInTable(source.first(n), table.size())) return;
+  const uint8_t* in = source.data();
+  WriteEntries(out_bytes, table.data(), destination.data(), n,
+               [in](size_t i) { return in[i]; });
+}
+
+void ConvertRow4(std::span<const uint32_t> table, std::span<uint8_t> destination,
+                 std::span<const uint8_t> source, int16_t count) {
+  if (count <= 0) return;
+  const size_t n = size_t(count);
+  const bool palette_mode = Screen.ModeInfo.BitsPerPixel() == 8;
+  const unsigned out_bytes = palette_mode ? 1 : ConvertedPixelBytes();
+  // An odd count ends in the high nibble of one more byte.
+  const size_t in_bytes = (n + 1) / 2;
+  if (out_bytes == 0 || in_bytes > source.size() || n * out_bytes > destination.size()) return;
+
+  const uint8_t* in = source.data();
+  uint8_t* out = destination.data();
+  if (palette_mode) {
+    // A 16-colour row on a palette screen uses palette entries 0 ... 15 directly.
+    for (size_t i = 0; i < n; ++i) out[i] = Nibble(in, i);
+    return;
+  }
+  if (table.size() < 16) {
+    for (size_t i = 0; i < n; ++i) {
+      if (Nibble(in, i) >= table.size()) return;
+    }
+  }
+  WriteEntries(out_bytes, table.data(), out, n, [in](size_t i) { return Nibble(in, i); });
+}
+
+uint16_t RotateWord(uint16_t value, int16_t n) {
+  const unsigned r = unsigned(n) & 15u;
+  return uint16_t(value << r | value >> ((16u - r) & 15u));
+}
+
+void ColourToRgb(int32_t colour, int16_t& red, int16_t& green, int16_t& blue) {
+  const uint32_t c = uint32_t(colour);
+  uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
+  switch (Screen.ModeInfo.BitsPerPixel()) {
+    case 15:
+      r = uint8_t(r << 3);
+      g = uint8_t(g << 3);
+      b = uint8_t(b << 3);
+      break;
+    case 16:
+      r = uint8_t(r << 3);
+      g = uint8_t(g << 2);
+      b = uint8_t(b << 3);
+      break;
+    default:
+      break;
+  }
+  red = r;
+  green = g;
+  blue = b;
+}

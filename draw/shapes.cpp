@@ -1,0 +1,250 @@
+// Lines, spans, boxes and circles on the active page, clipped to the clip rectangle.
+//
+// Each primitive turns its colour into the mode's pixel value once. Lines, box sides and
+// circle outlines go pixel by pixel; spans, and with them filled boxes and circles, are
+// filled as runs.
+#include "draw/shapes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "video/frame_access.h"
+#include "video/pixels.h"
+#include "video/screen_state.h"
+
+namespace {
+
+// The colour as the mode stores it: the packed value cut to the pixel's width.
+uint32_t PixelValueOf(int32_t colour) {
+  const uint32_t v = uint32_t(PackColour(colour));
+  switch (Screen.BytesPerPixel) {
+    case 1: return v & 0xFFu;
+    case 2: return v & 0xFFFFu;
+    case 3: return v & 0xFFFFFFu;
+    default: return v;
+  }
+}
+
+bool InsideClip(int x, int y) {
+  return x >= Screen.ClipLeft && x < Screen.ClipRight && y >= Screen.ClipTop &&
+         y < Screen.ClipBottom;
+}
+
+void Plot(int x, int y, uint32_t value) {
+  if (InsideClip(x, y)) StorePixel(LinearAddress(int16_t(x), int16_t(y)), value);
+}
+
+// The span of row y from a to b (a <= b), clipped.
+void FillSpan(int y, int a, int b, uint32_t value) {
+  if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
+  if (a < Screen.ClipLeft) a = Screen.ClipLeft;
+  if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
+      y >= Screen.ClipBottom) {
+    return;
+  }
+  FillPixels(LinearAddress(int16_t(a), int16_t(y)), value, size_t(b - a + 1));
+}
+
+void Span(int y, int x1, int x2, uint32_t value) {
+  FillSpan(int16_t(y), std::min<int>(int16_t(x1), int16_t(x2)),
+           std::max<int>(int16_t(x1), int16_t(x2)), value);
+}
+
+// The integer walk of the circles: one step along a quarter of radius r.
+struct CircleWalk {
+  explicit CircleWalk(int r) : d(-2 * r), i(0), j(r) {}
+  void Step() {
+    ++i;
+    if (d < 0) {
+      d += 4 * i;
+    } else {
+      d += 4 * (i - j);
+      --j;
+    }
+  }
+  int d, i, j;
+};
+
+}  // namespace
+
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour,
+              uint16_t pattern) {
+  const uint32_t value = PixelValueOf(colour);
+  const int dx = std::abs(int(x2) - int(x1));
+  const int dy = std::abs(int(y2) - int(y1));
+  const int sx = x1 > x2 ? -1 : 1;
+  const int sy = y1 > y2 ? -1 : 1;
+  const bool x_major = dy < dx;
+  const int major = x_major ? dx : dy;
+  const int minor = x_major ? dy : dx;
+  // A straight step moves along the major axis only.
+  const int straight_x = x_major ? sx : 0;
+  const int straight_y = x_major ? 0 : sy;
+
+  int x = x1, y = y1;
+  int d = 2 * minor - major;
+  uint32_t bits = pattern;
+  for (int k = 0; k <= major; ++k) {
+    // Every pixel takes the next bit from the top, whether or not it is inside the clip.
+    bits = ((bits << 1) | (bits >> 15)) & 0xFFFFu;
+    if (bits & 1u) Plot(x, y, value);
+    if (d >= 0) {
+      x += sx;
+      y += sy;
+      d += 2 * (minor - major);
+    } else {
+      x += straight_x;
+      y += straight_y;
+      d += 2 * minor;
+    }
+  }
+}
+
+void DrawHLine(int16_t y, int16_t x1, int16_t x2, int32_t colour) {
+  Span(y, x1, x2, PixelValueOf(colour));
+}
+
+void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
+  const uint32_t value = PixelValueOf(colour);
+  const int xa = std::min(x1, x2), xb = std::max(x1, x2);
+  const int ya = std::min(y1, y2), yb = std::max(y1, y2);
+  for (int y = ya; y <= yb; ++y) FillSpan(y, xa, xb, value);
+}
+
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
+  const uint32_t value = PixelValueOf(colour);
+  const int xa = std::min(x1, x2), xb = std::max(x1, x2);
+  const int ya = std::min(y1, y2), yb = std::max(y1, y2);
+  FillSpan(ya, xa, xb, value);
+  for (int y = ya + 1; y <= yb - 1; ++y) {
+    Plot(xa, y, value);
+    if (xb != xa) Plot(xb, y, value);
+  }
+  if (yb != ya) FillSpan(yb, xa, xb, value);
+}
+
+void DrawCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
+  if (r <= 0) return;
+  const uint32_t value = PixelValueOf(colour);
+  auto plot = [&](int x, int y) { Plot(int16_t(x), int16_t(y), value); };
+
+  // Top: from the top pixel out to the diagonal.
+  int top = cy - r;
+  {
+    CircleWalk w(r);
+    plot(cx, cy - r);
+    do {
+      w.Step();
+      plot(cx - w.i, cy - w.j);
+      plot(cx + w.i, cy - w.j);
+      top = cy - w.j;
+    } while (w.i < w.j);
+  }
+  // Upper sides: from the side pixels up to the rows the top walk has written.
+  {
+    CircleWalk w(r);
+    plot(cx - r, cy);
+    plot(cx + r, cy);
+    do {
+      w.Step();
+      if (cy - w.i <= top) break;
+      plot(cx - w.j, cy - w.i);
+      plot(cx + w.j, cy - w.i);
+    } while (w.i <= w.j);
+  }
+  // Lower sides: the bottom pixel, then the sides from the centre row down to the diagonal.
+  int px = cx + r, py = cy;
+  {
+    CircleWalk w(r);
+    plot(cx, cy + r);
+    do {
+      w.Step();
+      px = cx + w.j;
+      py = cy + w.i;
+      plot(cx + w.j, cy + w.i);
+      plot(cx - w.j, cy + w.i);
+    } while (w.i < w.j);
+  }
+  // Bottom: from the bottom pixel out until the point the side walk ended on.
+  {
+    CircleWalk w(r);
+    do {
+      w.Step();
+      if (cx + w.i == px && cy + w.j == py) break;
+      plot(cx + w.i, cy + w.j);
+      plot(cx - w.i, cy + w.j);
+    } while (w.i < w.j);
+  }
+}
+
+void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
+  if (r <= 0) return;
+  const uint32_t value = PixelValueOf(colour);
+  auto span = [&](int y, int xa, int xb) { Span(y, xa, xb, value); };
+
+  // Top cap: a row's span is drawn once the walk leaves the row; the last one is left to
+  // the middle walk.
+  int top = cy - r;
+  {
+    CircleWalk w(r);
+    int row = 0, left = 0, right = 0;
+    bool remembered = false;
+    do {
+      ++w.i;
+      if (w.d < 0) {
+        w.d += 4 * w.i;
+      } else {
+        if (remembered) span(row, left, right);
+        w.d += 4 * (w.i - w.j);
+        --w.j;
+      }
+      row = cy - w.j;
+      left = cx - w.i;
+      right = cx + w.i;
+      remembered = true;
+      top = row;
+    } while (w.i < w.j);
+  }
+  // Upper middle: the centre row, then the rows above it up to the cap.
+  {
+    CircleWalk w(r);
+    span(cy, cx - r, cx + r);
+    do {
+      w.Step();
+      span(cy - w.i, cx - w.j, cx + w.j);
+      if (cy - w.i <= top) break;
+    } while (w.i <= w.j);
+  }
+  // Lower middle: the rows below the centre down to the diagonal.
+  int px = cx + r, py = cy;
+  {
+    CircleWalk w(r);
+    do {
+      w.Step();
+      px = cx + w.j;
+      py = cy + w.i;
+      span(cy + w.i, cx - w.j, cx + w.j);
+    } while (w.i < w.j);
+  }
+  // Bottom cap: as the top cap, mirrored, until it meets the lower middle's last row.
+  {
+    CircleWalk w(r);
+    int row = 0, left = 0, right = 0;
+    bool remembered = false;
+    do {
+      ++w.i;
+      if (w.d < 0) {
+        w.d += 4 * w.i;
+      } else {
+        if (remembered) span(row, left, right);
+        w.d += 4 * (w.i - w.j);
+        --w.j;
+      }
+      row = cy + w.j;
+      left = cx - w.i;
+      right = cx + w.i;
+      remembered = true;
+      if (right == px && row == py) break;
+    } while (w.i < w.j);
+  }
+}

@@ -1,0 +1,240 @@
+// Scan lines to and from the screen: placement, clipping, the transparent key, runs across a
+// 64 KB block boundary, and buffers shorter than their run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "draw/scan_line.h"
+#include "draw_fixture.h"
+#include "video/mode_switch.h"
+
+namespace {
+
+constexpr int kDepths[] = {8, 15, 16, 24, 32};
+
+// Byte i of buffer pixel p: never 0 and different for neighbours.
+uint8_t RunByte(int p, int i) { return uint8_t((p * 11 + i * 37) % 251 + 1); }
+
+class ScanLineTest : public DrawTest {
+ protected:
+  std::vector<uint8_t> MakeRun(int pixels) {
+    std::vector<uint8_t> run(size_t(pixels) * bpp());
+    for (int p = 0; p < pixels; ++p)
+      for (int i = 0; i < bpp(); ++i) run[size_t(p) * bpp() + i] = RunByte(p, i);
+    return run;
+  }
+  uint32_t RunPixel(int p) const {
+    uint32_t v = 0;
+    for (int i = 0; i < bpp(); ++i) v |= uint32_t(RunByte(p, i)) << (8 * i);
+    return v;
+  }
+  // A page of pixels whose bytes are never 0 and differ between neighbours.
+  uint32_t PagePixel(int x, int y) const {
+    uint32_t v = 0;
+    for (int i = 0; i < bpp(); ++i) v |= uint32_t((x * 3 + y * 5 + i * 71) % 253 + 1) << (8 * i);
+    return v;
+  }
+  void PutPage() {
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) Store(x, y, PagePixel(x, y));
+  }
+  // Row y holds run pixels first..last at x0.. and nothing else on the page changed.
+  void ExpectRow(int y, int x0, int first, int last) {
+    for (int p = first; p <= last; ++p)
+      ASSERT_EQ(Stored(x0 + p - first, y), RunPixel(p)) << "run pixel " << p;
+    EXPECT_EQ(Changed().size(), size_t(last - first + 1));
+  }
+};
+
+class ScanLineDepths : public ScanLineTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { SetMode(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryDepth, ScanLineDepths, ::testing::ValuesIn(kDepths),
+                         [](const auto& info) { return std::to_string(info.param) + "bpp"; });
+
+// ---------------------------------------------------------------- placement and clipping
+
+TEST_P(ScanLineDepths, EndsGivenRightToLeftAreNotMirrored) {
+  PutScanLine(10, 20, 5, MakeRun(16));
+  ExpectRow(10, 5, 0, 15);
+}
+
+TEST_P(ScanLineDepths, LeftClipSkipsTheFirstBufferPixels) {
+  SetClip(100, 0, 640, 480);
+  PutScanLine(7, 90, 109, MakeRun(20));
+  ExpectRow(7, 100, 10, 19);
+}
+
+TEST_P(ScanLineDepths, RightClipCutsTheRun) {
+  SetClip(0, 0, 200, 480);
+  PutScanLine(7, 190, 209, MakeRun(20));
+  ExpectRow(7, 190, 0, 9);
+}
+
+TEST_P(ScanLineDepths, RowsOutsideTheClipAreLeftAlone) {
+  SetClip(0, 10, 640, 20);
+  const std::vector<uint8_t> run = MakeRun(8);
+  PutScanLine(9, 0, 7, run);
+  PutScanLine(20, 0, 7, run);
+  PutScanLine(-1, 0, 7, run);
+  PutScanLine(5, -20, -1, run);  // wholly left of the clip (and row 5 is outside too)
+  SetClip(0, 0, 640, 480);
+  PutScanLine(5, 640, 647, run);  // wholly right of the screen
+  PutScanLine(5, -8, -1, run);    // wholly left of the screen
+  EXPECT_TRUE(Changed().empty());
+}
+
+TEST_P(ScanLineDepths, GetScanLineClipsToTheScreenNotTheClip) {
+  SetClip(300, 300, 310, 310);
+  PutPage();
+  // From 3 pixels left of the screen: the first three destination pixels are not touched.
+  std::vector<uint8_t> back(size_t(10) * bpp(), 0xEE);
+  GetScanLine(4, 6, -3, back);
+  for (int i = 0; i < 3 * bpp(); ++i) ASSERT_EQ(back[i], 0xEE);
+  for (int p = 3; p < 10; ++p) {
+    uint32_t v = 0;
+    for (int i = 0; i < bpp(); ++i) v |= uint32_t(back[size_t(p) * bpp() + i]) << (8 * i);
+    ASSERT_EQ(v, PagePixel(p - 3, 4)) << p;
+  }
+  // Past the right edge: only the pixels on the screen, the rest untouched.
+  std::vector<uint8_t> right(size_t(10) * bpp(), 0xEE);
+  GetScanLine(479, 635, 644, right);
+  for (int p = 0; p < 10; ++p) {
+    uint32_t v = 0;
+    for (int i = 0; i < bpp(); ++i) v |= uint32_t(right[size_t(p) * bpp() + i]) << (8 * i);
+    ASSERT_EQ(v, p < 5 ? PagePixel(635 + p, 479) : 0xEEEEEEEEu >> (32 - 8 * bpp())) << p;
+  }
+  // Rows off the screen read nothing.
+  std::vector<uint8_t> none(size_t(10) * bpp(), 0xEE);
+  GetScanLine(480, 0, 9, none);
+  GetScanLine(-1, 0, 9, none);
+  GetScanLine(0, -10, -1, none);
+  GetScanLine(0, 640, 649, none);
+  EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint8_t b) { return b == 0xEE; }));
+}
+
+// ---------------------------------------------------------------- the key
+
+TEST_P(ScanLineDepths, KeyPixelsLeaveTheScreenAlone) {
+  FillPage(0x5A);
+  std::vector<uint8_t> run = MakeRun(6);
+  const uint32_t key = RunPixel(2) & (bpp() == 4 ? 0xFFFFFFu : ~0u);
+  for (int i = 0; i < bpp(); ++i) run[size_t(4) * bpp() + i] = run[size_t(2) * bpp() + i];
+  Screen.TransparentColour = int32_t(key);
+  PutScanLine(3, 10, 15, run);
+  const uint32_t background = 0x5A5A5A5Au >> (32 - 8 * bpp());
+  const uint32_t fourth = bpp() == 4 ? 0xFFFFFFu : ~0u;  // written as 0 in 32 bits
+  EXPECT_EQ(Stored(10, 3), RunPixel(0) & fourth);
+  EXPECT_EQ(Stored(11, 3), RunPixel(1) & fourth);
+  EXPECT_EQ(Stored(12, 3), background);
+  EXPECT_EQ(Stored(13, 3), RunPixel(3) & fourth);
+  EXPECT_EQ(Stored(14, 3), background);
+  EXPECT_EQ(Stored(15, 3), RunPixel(5) & fourth);
+}
+
+// In 32 bits a buffer pixel matches the key when its low three bytes equal it, whatever its
+// fourth byte; drawn pixels get a fourth byte of 0 on this path.
+TEST_F(ScanLineTest, KeyIgnoresTheFourthByteAt32Bits) {
+  SetMode(32);
+  const std::vector<uint8_t> run = {
+      0x33, 0x22, 0x11, 0xAA,  // colour 0x112233 with a fourth byte: matches
+      0x33, 0x22, 0x11, 0x00,  // matches
+      0x34, 0x22, 0x11, 0xAA,  // another colour: drawn with fourth byte 0
+  };
+  Screen.TransparentColour = 0x112233;
+  PutScanLine(0, 0, 2, run);
+  EXPECT_EQ(Stored(0, 0), 0u);
+  EXPECT_EQ(Stored(1, 0), 0u);
+  EXPECT_EQ(Stored(2, 0), 0x00112234u);
+}
+
+// Without a key, a run inside one window is copied as it is, fourth bytes included; a run
+// that crosses the end of a window goes pixel by pixel and writes fourth bytes of 0.
+TEST_F(ScanLineTest, FourthBytesAt32BitsWithoutAKey) {
+  SetMode(32);
+  std::vector<uint8_t> row(640 * 4);
+  for (size_t p = 0; p < 640; ++p) {
+    row[4 * p + 0] = uint8_t(p);
+    row[4 * p + 1] = 0x11;
+    row[4 * p + 2] = 0x22;
+    row[4 * p + 3] = 0xAA;
+  }
+  PutScanLine(24, 0, 639, row);  // bytes 61440 ... 63999
+  PutScanLine(25, 0, 639, row);  // bytes 64000 ... 66559: crosses into block 1
+  for (int x = 0; x < 640; ++x) {
+    ASSERT_EQ(Stored(x, 24), 0xAA221100u | uint8_t(x)) << x;
+    ASSERT_EQ(Stored(x, 25), 0x00221100u | uint8_t(x)) << x;
+  }
+}
+
+// ---------------------------------------------------------------- across a block boundary
+
+// 640 x 480 x 24, 1920 bytes per scan line: row 34 starts at byte 65280, so pixel 85 of it
+// starts at byte 65535, the last byte of block 0.
+class ScanLineBankEnd : public ScanLineTest {
+ protected:
+  void SetUp() override {
+    SetMode(24);
+    ASSERT_EQ(ByteAt(85, 34), 65535u);
+  }
+};
+
+TEST_F(ScanLineBankEnd, PutAndGetSplitThePixelAcrossTheBlocks) {
+  const std::vector<uint8_t> run = MakeRun(11);  // x = 80 ... 90, pixel 5 straddles
+  uint32_t calls = window_calls();
+  PutScanLine(34, 80, 90, run);
+  EXPECT_EQ(window_calls() - calls, 2u) << "one move to block 1 (windows A and B)";
+  EXPECT_EQ(vram()[65535], RunByte(5, 0));
+  EXPECT_EQ(vram()[65536], RunByte(5, 1));
+  EXPECT_EQ(vram()[65537], RunByte(5, 2));
+  ExpectRow(34, 80, 0, 10);
+
+  std::vector<uint8_t> back(run.size(), 0);
+  calls = window_calls();
+  GetScanLine(34, 80, 90, back);
+  EXPECT_EQ(window_calls() - calls, 4u) << "back to block 0, then on to block 1";
+  EXPECT_EQ(back, run);
+}
+
+TEST_F(ScanLineBankEnd, KeyedRunAcrossTheBlocks) {
+  std::vector<uint8_t> run = MakeRun(11);
+  // Pixel 6, the first one in block 1, holds the key; the straddling pixel 5 is drawn.
+  Screen.TransparentColour = int32_t(RunPixel(6));
+  const uint32_t calls = window_calls();
+  PutScanLine(34, 80, 90, run);
+  EXPECT_EQ(window_calls() - calls, 2u);
+  EXPECT_EQ(vram()[65535], RunByte(5, 0));
+  EXPECT_EQ(vram()[65536], RunByte(5, 1));
+  EXPECT_EQ(vram()[65537], RunByte(5, 2));
+  EXPECT_EQ(Stored(86, 34), 0u);
+  EXPECT_EQ(Stored(87, 34), RunPixel(7));
+}
+
+// ---------------------------------------------------------------- buffers with their size
+
+TEST_P(ScanLineDepths, RunLongerThanTheBufferDrawsNothing) {
+  const std::vector<uint8_t> run = MakeRun(16);
+  const std::span<const uint8_t> short_run(run.data(), run.size() - 1);
+  PutScanLine(0, 0, 15, short_run);
+  // Clipped to 6 pixels, the run still claims 16.
+  SetClip(0, 0, 6, 480);
+  PutScanLine(1, 0, 15, short_run);
+  Screen.TransparentColour = 0;  // the keyed path checks as well
+  PutScanLine(2, 0, 15, short_run);
+  EXPECT_TRUE(Changed().empty());
+  PutScanLine(3, 0, 15, run);
+  EXPECT_EQ(Changed().size(), 6u);
+}
+
+TEST_P(ScanLineDepths, ReadLongerThanTheBufferReadsNothing) {
+  PutPage();
+  std::vector<uint8_t> back(size_t(16) * bpp() - 1, 0xEE);
+  GetScanLine(0, 0, 15, back);
+  EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](uint8_t b) { return b == 0xEE; }));
+}
+
+}  // namespace
