@@ -21,6 +21,8 @@ struct Row24Case {
   Bytes expected;  // the destination after converting 3 of the 4 source pixels
 };
 
+void PrintTo(const Row24Case& c, std::ostream* os) { *os << c.bits << " bpp"; }
+
 class ConvertRow24Depths : public ConverterTest,
                            public ::testing::WithParamInterface<Row24Case> {};
 
@@ -192,6 +194,10 @@ struct RgbCase {
   int32_t colour;
   int16_t red, green, blue;
 };
+
+void PrintTo(const RgbCase& c, std::ostream* os) {
+  *os << c.bits << " bpp, colour " << std::hex << c.colour;
+}
 
 class ColourToRgbDepths : public ConverterTest, public ::testing::WithParamInterface<RgbCase> {};
 

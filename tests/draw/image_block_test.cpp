@@ -326,6 +326,8 @@ struct BlendCase {
   uint32_t target, other, expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
 class Blend : public BlockTest, public ::testing::WithParamInterface<BlendCase> {};
 
 // A 2 x 1 target: the pixel under test, then a pixel of zero bytes that stays as it is.

@@ -43,6 +43,8 @@ struct LineCase {
   Points expected;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class LinePixels : public ShapesTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(LinePixels, WritesExactlyThesePixels) {
@@ -245,6 +247,8 @@ struct DepthColour {
   int32_t colour;
   uint32_t stored;  // the pixel value as video memory holds it, lowest byte first
 };
+
+void PrintTo(const DepthColour& c, std::ostream* os) { *os << c.bits << " bpp"; }
 
 class ShapeDepths : public DrawTest, public ::testing::WithParamInterface<DepthColour> {};
 
