@@ -79,4 +79,16 @@ void BM_FillBox_640x480x32(benchmark::State& state) {
 }
 BENCHMARK(BM_FillBox_640x480x32);
 
+// A box narrower than the screen: its rows are separate runs, one fill each.
+void BM_FillBox_600x480x32(benchmark::State& state) {
+  Screen640x480x32 screen;
+  int32_t colour = 0x00112233;
+  for (auto _ : state) {
+    FillBox(20, 0, 619, kHeight - 1, colour);
+    colour ^= 0x00FFFFFF;
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 600 * 4 * kHeight);
+}
+BENCHMARK(BM_FillBox_600x480x32);
+
 }  // namespace

@@ -299,6 +299,18 @@ TEST_F(DrawTest, SpanAcrossTheBankEndAt24Bits) {
   EXPECT_EQ(Stored(91, 34), 0u);
 }
 
+// A box as wide as the screen, over rows 20 ... 40 (bytes 38400 ... 80639 at 24 bits),
+// crosses into block 1 once and fills exactly its rows.
+TEST_F(DrawTest, FullWidthBoxAcrossTheBankEndAt24Bits) {
+  SetMode(24);
+  const uint32_t calls = window_calls();
+  FillBox(-10, 20, 700, 40, 0x445566);
+  EXPECT_EQ(window_calls() - calls, 2u);
+  for (int y = 19; y <= 41; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(Stored(x, y), y == 19 || y == 41 ? 0u : 0x445566u) << x << "," << y;
+}
+
 TEST_F(DrawTest, LineAcrossTheBankEndAt24Bits) {
   SetMode(24);
   DrawLine(84, 34, 86, 34, 0x445566, 0xFFFF);
