@@ -1,0 +1,174 @@
+// Windows bitmaps: the 14-byte BitmapFileHeader, the BitmapInfoHeader, the colour table of
+// RGBQUAD entries (blue, green, red, reserved), then bottom-up rows padded to 4 bytes.
+//
+// Rows are drawn from the top of the screen down, each fetched from its place in the file with
+// one read of exactly one stride into a buffer reused for every row. Rows outside the screen's
+// height are not read.
+#include "import/bmp_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "draw/scan_line.h"
+#include "draw/shapes.h"
+#include "import/image_file.h"
+#include "import/loader.h"
+#include "video/mode_switch.h"
+#include "video/pixels.h"
+#include "video/svga.h"
+
+namespace {
+
+constexpr uint16_t kBitmapType = 0x4D42;  // "BM"
+constexpr size_t kFileHeaderBytes = 14;
+constexpr size_t kQuadBytes = 4;          // RGBQUAD
+constexpr int32_t kMaxExtent = 32767;     // widths and heights the screen routines can address
+constexpr int32_t kMaxCoordinate = 32767;
+
+int ColourEntries(uint16_t bit_count) {
+  switch (bit_count) {
+    case 8: return 256;
+    case 4: return 16;
+    case 1: return 2;  // the two colours of a 1-bit image
+    default: return 0;
+  }
+}
+
+// Bytes that hold one row's pixels; 0 for depths that are not drawn.
+uint64_t RowBytes(uint16_t bit_count, int32_t width) {
+  const uint64_t w = uint64_t(width);
+  switch (bit_count) {
+    case 8: return w;
+    case 24: return 3 * w;
+    case 4: return (w + 1) / 2;
+    case 1: return (w + 7) / 8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+InfoHeader ParseInfoHeader(std::span<const uint8_t> bytes) {
+  InfoHeader info;
+  info.biSize = LittleU32(bytes, 0);
+  info.biWidth = int32_t(LittleU32(bytes, 4));
+  info.biHeight = int32_t(LittleU32(bytes, 8));
+  info.biBitCount = LittleU16(bytes, 14);
+  info.biCompression = LittleU32(bytes, 16);
+  return info;
+}
+
+void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
+  const InfoHeader& info = dib.info;
+  const int32_t width = info.biWidth;
+  const int32_t height = dib.height;
+  // Every size a file can claim is bounded before anything is allocated or indexed.
+  if (width > kMaxExtent || height > kMaxExtent) AbortImageLoad("Unknown type.");
+
+  const bool palette_screen = GetPixelFormat() == 0;
+  const int entries = ColourEntries(info.biBitCount);
+
+  // The colour table follows the info header, whatever its size (40, 108, 124 bytes, ...).
+  // Headers that claim less than 40 bytes are read as 40-byte headers all the same.
+  const uint64_t table_offset = dib.info_offset + std::max<uint32_t>(info.biSize, InfoHeader::kBytes);
+  std::array<uint8_t, 256 * kQuadBytes> quads{};
+  file.ReadAt(table_offset, std::span(quads).first(size_t(entries) * kQuadBytes));
+  auto quad = [&](int i, int channel) { return quads[size_t(i) * kQuadBytes + size_t(channel)]; };
+
+  std::array<uint32_t, 256> table{};
+  if (palette_screen) {
+    // The DAC takes the top 6 bits of each component. A 1-bit image keeps the DAC as it is
+    // and is drawn in indices 0 and 15.
+    if (info.biBitCount != 1) {
+      for (int i = 0; i < entries; ++i) {
+        SetDacEntry(uint8_t(i), quad(i, 2) / 4, quad(i, 1) / 4, quad(i, 0) / 4);
+      }
+    }
+  } else {
+    for (int i = 0; i < entries; ++i) {
+      table[size_t(i)] = uint32_t(RgbToPixel(quad(i, 2), quad(i, 1), quad(i, 0)));
+    }
+  }
+
+  // File row 0 is the bottom row. Icon names find it right after the colour table; the base
+  // is dwImageOffset, which a bitmap read under such a name never sets.
+  const uint64_t data_start =
+      dib.icon_name
+          ? uint64_t(dib.image_offset) + std::max<uint32_t>(info.biSize, InfoHeader::kBytes) +
+                uint64_t(entries) * kQuadBytes
+          : uint64_t(dib.bits_offset);
+
+  const uint16_t bits = info.biBitCount;
+  const uint64_t row_bytes = RowBytes(bits, width);
+  // Nothing to draw: other depths, empty or top-down images, true colour on a palette screen.
+  if (row_bytes == 0 || width < 1 || height < 1 || (bits == 24 && palette_screen)) return;
+
+  const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
+  std::vector<uint8_t> file_row(size_t(stride), 0);
+  std::vector<uint8_t> converted(size_t(width) * 4, 0);
+
+  // Only the rows that land on screen rows 0 .. GetScreenHeight() - 1 are read and drawn.
+  const int32_t first = std::max<int32_t>(0, -int32_t(y));
+  const int32_t end = std::min<int32_t>(height, int32_t(GetScreenHeight()) - y);
+  const int16_t right = int16_t(std::min<int32_t>(x + width - 1, kMaxCoordinate));
+
+  int32_t background = 0, foreground = 15;
+  if (!palette_screen) {
+    background = RgbToColour(quad(0, 2), quad(0, 1), quad(0, 0));
+    foreground = RgbToColour(quad(1, 2), quad(1, 1), quad(1, 0));
+  }
+
+  for (int32_t j = first; j < end; ++j) {
+    const int16_t screen_y = int16_t(y + j);
+    const uint64_t file_row_number = uint64_t(height - 1 - j);
+    file.ReadAt(data_start + file_row_number * stride, file_row);
+    switch (bits) {
+      case 8:
+        if (palette_screen) {
+          PutScanLine(screen_y, x, right, file_row);
+        } else {
+          ConvertRow8(table, converted, file_row, int16_t(width));
+          PutScanLine(screen_y, x, right, converted);
+        }
+        break;
+      case 24:
+        ConvertRow24(converted, file_row, int16_t(width));
+        PutScanLine(screen_y, x, right, converted);
+        break;
+      case 4:
+        ConvertRow4(table, converted, file_row, int16_t(width));
+        PutScanLine(screen_y, x, right, converted);
+        break;
+      case 1:
+        // Sixteen pixels per stroke pair: the group's background, then its set bits. The
+        // row's earlier byte becomes the pattern's high byte, its top bit the first pixel.
+        // The last group stops at the image's right edge.
+        for (int32_t k = 0; k < width && x + k <= kMaxCoordinate; k += 16) {
+          const int16_t left = int16_t(x + k);
+          const int16_t stop = int16_t(std::min<int32_t>(x + k + 15, right));
+          const uint16_t pattern = RotateWord(LittleU16(file_row, size_t(2 * (k / 16))), 8);
+          DrawLine(left, screen_y, stop, screen_y, background, 0xFFFF);
+          DrawLine(left, screen_y, stop, screen_y, foreground, pattern);
+        }
+        break;
+    }
+  }
+}
+
+void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y) {
+  std::array<uint8_t, kFileHeaderBytes + InfoHeader::kBytes> headers{};
+  file.ReadAt(0, headers);
+  const uint16_t bfType = LittleU16(headers, 0);
+  const uint32_t bfOffBits = LittleU32(headers, 10);
+  const InfoHeader info = ParseInfoHeader(std::span(headers).subspan(kFileHeaderBytes));
+  if (info.biCompression != 0 || bfType != kBitmapType) AbortImageLoad("Unknown type.");
+
+  DibLayout dib;
+  dib.info = info;
+  dib.info_offset = kFileHeaderBytes;
+  dib.height = info.biHeight;
+  dib.icon_name = icon_name;
+  dib.bits_offset = bfOffBits;
+  DrawDib(file, dib, x, y);
+}

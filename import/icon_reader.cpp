@@ -1,0 +1,55 @@
+// Icons and cursors: a 6-byte IconDirectory (idReserved, idType 1 or 2, idCount), idCount
+// 16-byte IconDirEntry records, and per image a BitmapInfoHeader at its dwImageOffset whose
+// biHeight counts the colour rows and the AND mask together.
+//
+// The image is chosen by depth in three passes over the directory: the first 8-bit image,
+// else the first 4-bit one, else the first 1-bit one. The entries' own size and bit-count
+// fields play no part. The AND mask is not read: the image is drawn opaque.
+#include <array>
+#include <vector>
+
+#include "import/bmp_reader.h"
+#include "import/image_file.h"
+#include "import/loader.h"
+
+namespace {
+
+constexpr size_t kDirectoryBytes = 6;
+constexpr size_t kEntryBytes = 16;
+constexpr size_t kImageOffsetField = 12;  // dwImageOffset within an IconDirEntry
+constexpr uint16_t kMaxEntries = 32767;
+
+}  // namespace
+
+void ReadIconFile(ImageFile& file, int16_t x, int16_t y) {
+  std::array<uint8_t, kDirectoryBytes> directory{};
+  file.ReadAt(0, directory);
+  const uint16_t idType = LittleU16(directory, 2);
+  const uint16_t idCount = LittleU16(directory, 4);
+  if (idType != 1 && idType != 2) AbortImageLoad("Unknown type.");
+  // A directory without entries, or with more than the list can hold, fails its test too.
+  if (idCount == 0 || idCount > kMaxEntries) AbortImageLoad("Unknown type.");
+
+  std::vector<uint8_t> entries(size_t(idCount) * kEntryBytes, 0);
+  file.ReadAt(kDirectoryBytes, entries);
+
+  for (const uint16_t wanted : {8, 4, 1}) {
+    for (size_t i = 0; i < idCount; ++i) {
+      const uint32_t image_offset = LittleU32(entries, i * kEntryBytes + kImageOffsetField);
+      std::array<uint8_t, InfoHeader::kBytes> header{};
+      file.ReadAt(image_offset, header);
+      const InfoHeader info = ParseInfoHeader(header);
+      if (info.biBitCount != wanted) continue;
+
+      DibLayout dib;
+      dib.info = info;
+      dib.info_offset = image_offset;
+      dib.height = info.biHeight / 2;  // the colour rows; the AND mask rows follow them
+      dib.icon_name = true;
+      dib.image_offset = image_offset;
+      DrawDib(file, dib, x, y);
+      return;
+    }
+  }
+  // No 8-, 4- or 1-bit image: nothing is drawn.
+}

@@ -1,0 +1,81 @@
+// IMPORT: the loader front end. Completes the name, opens the file and chooses the reader;
+// the fatal-error procedure and the DAC load shared by every reader.
+#include "import/loader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "draw/text.h"
+#include "import/bmp_reader.h"
+#include "import/image_file.h"
+#include "platform/bios.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "video/svga.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return lower;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsIconName(std::string_view name) {
+  const std::string lower = Lower(name);
+  return Contains(lower, ".cur") || Contains(lower, ".ico");
+}
+
+void LoadImage(std::string& name, int16_t& x, int16_t& y) {
+  // The icon test looks at the name as the caller gave it, before any completion.
+  const bool icon_name = IsIconName(name);
+  if (name.empty()) return;
+  if (name.find('.') == std::string::npos) {
+    name.erase(name.find_last_not_of(' ') + 1);
+    name += ".bmp";
+  }
+
+  ImageFile file(name);
+  if (Contains(Lower(name), ".bmp")) {
+    ReadBitmapFile(file, icon_name, x, y);
+  } else if (icon_name) {
+    ReadIconFile(file, x, y);
+  }
+  // Any other name: nothing is read or drawn. The file closes as it goes out of scope.
+}
+
+void AbortImageLoad(std::string_view text) {
+  const std::string message(text);
+  const int16_t left = 0, top = 0;
+  const int32_t foreground = 15, background = 0;
+  DrawMessage(left, top, message, foreground, background);
+  // The graphics screen goes when the window closes; the user's terminal keeps the message.
+  if (pc::Frontend* frontend = pc::Pc().frontend()) frontend->EchoText(message);
+  ImageFile::CloseCurrent();
+
+  // Wait for a key, sleeping between polls. Without a frontend nobody can type, and the
+  // machine's waits return at once: the wait ends there.
+  while (!pc::KeyboardPoll()) {
+    if (pc::Pc().frontend() == nullptr) break;
+    pc::WaitForInputEvent();
+  }
+
+  RestoreTextMode();
+  pc::EndProgram(pc::kExitFailure);
+}
+
+void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  pc::PortOut(0x3C8, index);
+  pc::PortOut(0x3C9, red);
+  pc::PortOut(0x3C9, green);
+  pc::PortOut(0x3C9, blue);
+}

@@ -1,0 +1,196 @@
+// The loader front end: name completion, the choice of reader, the failure procedure, the DAC.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "import/bmp_fixtures.h"
+#include "import/loader.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "support/machine_fixture.h"
+#include "video/mode_switch.h"
+#include "video/pixels.h"
+#include "video/svga.h"
+
+namespace {
+
+using bmp_test::Bitmap;
+using bmp_test::BitmapSpec;
+using bmp_test::EndStatus;
+using bmp_test::IconFile;
+using bmp_test::IconImage;
+using bmp_test::TypeKeyAtFirstWait;
+
+constexpr int32_t kMarker = 0x123456;  // the screen before a load
+
+// A 2x1 24-bit bitmap: red, then blue.
+std::vector<uint8_t> TwoPixelBitmap() {
+  BitmapSpec spec;
+  spec.width = 2;
+  spec.height = 1;
+  spec.bits = 24;
+  spec.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}};  // B,G,R red; B,G,R blue; pad
+  return Bitmap(spec);
+}
+
+// A 2x1 8-bit icon image: index 1 then index 2 of a palette green, yellow.
+std::vector<uint8_t> TwoPixelIcon(uint16_t type) {
+  IconImage image;
+  image.width = 2;
+  image.height = 1;
+  image.bits = 8;
+  image.palette.assign(256, {0, 0, 0});
+  image.palette[1] = {0x00, 0xFF, 0x00};
+  image.palette[2] = {0xFF, 0xFF, 0x00};
+  image.rows = {{1, 2, 0, 0}};
+  image.tail = {0, 0, 0, 0};
+  return IconFile(type, {image});
+}
+
+class LoaderTest : public MachineTest {
+ protected:
+  void SetMode(int16_t depth) {
+    int16_t width = 320, height = 200, wanted = depth;
+    SetModeBySize(width, height, wanted);
+    ASSERT_EQ(wanted, depth);
+    ClearScreen(depth == 32 ? kMarker : 0);
+  }
+  void Load(std::string& name, int16_t x = 0, int16_t y = 0) { LoadImage(name, x, y); }
+};
+
+struct NameCase {
+  const char* given;
+  const char* completed;  // the caller's string afterwards
+  const char* file;       // where the picture lies (empty: none)
+  bool drawn;             // the picture's first pixel appears at (0, 0)
+  int32_t first_pixel;
+};
+std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << '"' << c.given << '"'; }
+
+class LoadImageNames : public LoaderTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(LoadImageNames, CompletesTheNameAndChoosesTheReader) {
+  const NameCase& c = GetParam();
+  SetMode(32);
+  const std::string file = c.file;
+  if (!file.empty()) {
+    const bool icon = file.find(".ICO") != std::string::npos ||
+                      file.find(".CUR") != std::string::npos;
+    pc::AddMemoryFile(file, icon ? TwoPixelIcon(file.ends_with("2") ? 2 : 1) : TwoPixelBitmap());
+  }
+  std::string name = c.given;
+  const std::optional<int> status = EndStatus([&] { Load(name); });
+  EXPECT_EQ(status, std::nullopt) << "no message, no end";
+  EXPECT_EQ(name, c.completed);
+  EXPECT_EQ(GetPixel(0, 0), c.drawn ? c.first_pixel : kMarker);
+  EXPECT_EQ(pc::Pc().files().open_count(), 0) << "the file is closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadImageNames,
+    ::testing::Values(
+        NameCase{"PIC", "PIC.bmp", "PIC.bmp", true, 0xFF0000},
+        NameCase{"PIC   ", "PIC.bmp", "PIC.bmp", true, 0xFF0000},
+        NameCase{"C:\\VORN\\VORN.BMP", "C:\\VORN\\VORN.BMP", "C:\\VORN\\VORN.BMP", true, 0xFF0000},
+        // A "." in the folder: nothing appended, no known extension, nothing drawn.
+        NameCase{"DIR.V2\\PIC", "DIR.V2\\PIC", "DIR.V2\\PIC", false, 0},
+        NameCase{"X.ICO", "X.ICO", "X.ICO", true, 0x00FF00},
+        NameCase{"X.CUR", "X.CUR", "X.CUR", true, 0x00FF00},
+        // A cursor directory under an icon name and the other way round (file names ending
+        // in 2 hold type 2).
+        NameCase{"Y.ICO2", "Y.ICO2", "Y.ICO2", true, 0x00FF00},
+        NameCase{"Y.CUR2", "Y.CUR2", "Y.CUR2", true, 0x00FF00},
+        // PCX and GIF names are left to their own entry points, even when the bytes are a BMP.
+        NameCase{"X.PCX", "X.PCX", "X.PCX", false, 0},
+        NameCase{"X.GIF", "X.GIF", "X.GIF", false, 0},
+        NameCase{"", "", "", false, 0}));
+
+TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "vorn_loader_missing";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  pc::SetDriveFolder('C', folder);
+  pc::HeadlessFrontend frontend(machine());
+  TypeKeyAtFirstWait(frontend);
+  SetMode(32);
+
+  std::string name = "C:\\MISSING";
+  const std::optional<int> status = EndStatus([&] { Load(name); });
+
+  EXPECT_EQ(status, pc::kExitFailure);
+  EXPECT_EQ(name, "C:\\MISSING.bmp");
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "reading never creates a file";
+  // While the key was awaited the message stood in the top-left corner: its 13 cells of
+  // 8x16 in colour 15 on colour 0, the rest of the screen as it was.
+  ASSERT_EQ(frontend.frame().kind, pc::Frame::Kind::kGraphics);
+  const std::vector<uint32_t> shown = frontend.Rgb();
+  const uint16_t width = pc::FrameWidth(frontend.frame());
+  int ink = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const size_t x = i % width, y = i / width;
+    if (x < 8 * 13 && y < 16) {
+      EXPECT_TRUE(shown[i] == 0 || shown[i] == 0x00000F) << "at " << x << "," << y;
+      ink += shown[i] == 0x00000F;
+    } else {
+      ASSERT_EQ(shown[i], uint32_t(kMarker)) << "at " << x << "," << y;
+    }
+  }
+  const uint8_t* font = machine().video().font(16);
+  bool font_has_glyphs = false;
+  for (size_t i = 0; i < 16; ++i) font_has_glyphs |= font['U' * 16 + i] != 0;
+  if (font_has_glyphs) {
+    EXPECT_GT(ink, 20);
+  }
+  EXPECT_EQ(frontend.echoed(), std::vector<std::string>{"Unknown type."});
+  // The key ended the wait and was taken; the display is back in text mode.
+  EXPECT_EQ(frontend.script_left(), 0u);
+  EXPECT_EQ(machine().keyboard().waiting(), 0u);
+  EXPECT_EQ(machine().video().current_mode(), 0x03);
+  EXPECT_EQ(pc::Pc().files().open_count(), 0);
+}
+
+TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
+  pc::HeadlessFrontend frontend(machine());
+  TypeKeyAtFirstWait(frontend);
+  SetMode(8);
+  machine().keyboard().Deliver(pc::CharKey('x'));
+  const std::optional<int> status = EndStatus([] { AbortImageLoad("Not an 8 bit image."); });
+  EXPECT_EQ(status, pc::kExitFailure);
+  EXPECT_EQ(frontend.waits(), 0u);
+  EXPECT_EQ(frontend.echoed(), std::vector<std::string>{"Not an 8 bit image."});
+  EXPECT_EQ(machine().video().current_mode(), 0x03);
+}
+
+TEST_F(LoaderTest, FileThatCannotBeOpenedIsAnOrderlyFailure) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "vorn_loader_nodir";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  pc::SetDriveFolder('C', folder);
+  pc::HeadlessFrontend frontend(machine());
+  TypeKeyAtFirstWait(frontend);
+  SetMode(32);
+  std::string name = "C:\\NO\\SUCH\\PIC.BMP";
+  EXPECT_EQ(EndStatus([&] { Load(name); }), pc::kExitFailure);
+  ASSERT_EQ(frontend.echoed().size(), 1u);
+  EXPECT_EQ(frontend.echoed()[0], "File error: C:\\NO\\SUCH\\PIC.BMP");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(LoaderTest, SetDacEntryLoadsOneEntry) {
+  SetMode(8);
+  SetDacEntry(7, 1, 32, 63);
+  SetDacEntry(8, 63, 0, 5);
+  const auto dac = machine().video().dac();
+  EXPECT_EQ(dac[21], 1);
+  EXPECT_EQ(dac[22], 32);
+  EXPECT_EQ(dac[23], 63);
+  EXPECT_EQ(dac[24], 63);
+  EXPECT_EQ(dac[25], 0);
+  EXPECT_EQ(dac[26], 5);
+}
+
+}  // namespace
