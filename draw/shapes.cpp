@@ -34,20 +34,24 @@ void Plot(int x, int y, uint32_t value) {
   if (InsideClip(x, y)) StorePixel(LinearAddress(int16_t(x), int16_t(y)), value);
 }
 
-// The span of row y from a to b (a <= b), clipped.
-void FillSpan(int y, int a, int b, uint32_t value) {
+// The span of row y from a to b (a <= b), clipped, in a pattern laid out once per figure.
+void FillSpan(int y, int a, int b, const RunPattern& pattern) {
   if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
   if (a < Screen.ClipLeft) a = Screen.ClipLeft;
   if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
       y >= Screen.ClipBottom) {
     return;
   }
-  FillPixels(LinearAddress(int16_t(a), int16_t(y)), value, size_t(b - a + 1));
+  FillPixels(LinearAddress(int16_t(a), int16_t(y)), pattern, size_t(b - a + 1));
 }
 
-void Span(int y, int x1, int x2, uint32_t value) {
+void Span(int y, int x1, int x2, const RunPattern& pattern) {
   FillSpan(int16_t(y), std::min<int>(int16_t(x1), int16_t(x2)),
-           std::max<int>(int16_t(x1), int16_t(x2)), value);
+           std::max<int>(int16_t(x1), int16_t(x2)), pattern);
+}
+
+RunPattern PatternOf(int32_t colour) {
+  return RunPattern(PixelValueOf(colour), Screen.BytesPerPixel);
 }
 
 // The integer walk of the circles: one step along a quarter of radius r.
@@ -101,11 +105,11 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour,
 }
 
 void DrawHLine(int16_t y, int16_t x1, int16_t x2, int32_t colour) {
-  Span(y, x1, x2, PixelValueOf(colour));
+  Span(y, x1, x2, PatternOf(colour));
 }
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
-  const uint32_t value = PixelValueOf(colour);
+  const RunPattern pattern = PatternOf(colour);
   const int xa = std::min(x1, x2), xb = std::max(x1, x2);
   const int ya = std::min(y1, y2), yb = std::max(y1, y2);
   // Rows that span the whole scan line follow each other without a gap: the clipped box is
@@ -116,23 +120,24 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const int bottom = std::min(yb, Screen.ClipBottom - 1);
   const size_t row_bytes = size_t(right - left + 1) * Screen.BytesPerPixel;
   if (left <= right && top < bottom && row_bytes == Screen.ModeInfo.BytesPerScanLine()) {
-    FillPixels(LinearAddress(int16_t(left), int16_t(top)), value,
+    FillPixels(LinearAddress(int16_t(left), int16_t(top)), pattern,
                size_t(right - left + 1) * size_t(bottom - top + 1));
     return;
   }
-  for (int y = ya; y <= yb; ++y) FillSpan(y, xa, xb, value);
+  for (int y = ya; y <= yb; ++y) FillSpan(y, xa, xb, pattern);
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const uint32_t value = PixelValueOf(colour);
+  const RunPattern pattern(value, Screen.BytesPerPixel);
   const int xa = std::min(x1, x2), xb = std::max(x1, x2);
   const int ya = std::min(y1, y2), yb = std::max(y1, y2);
-  FillSpan(ya, xa, xb, value);
+  FillSpan(ya, xa, xb, pattern);
   for (int y = ya + 1; y <= yb - 1; ++y) {
     Plot(xa, y, value);
     if (xb != xa) Plot(xb, y, value);
   }
-  if (yb != ya) FillSpan(yb, xa, xb, value);
+  if (yb != ya) FillSpan(yb, xa, xb, pattern);
 }
 
 void DrawCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
@@ -191,8 +196,8 @@ void DrawCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
 
 void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
   if (r <= 0) return;
-  const uint32_t value = PixelValueOf(colour);
-  auto span = [&](int y, int xa, int xb) { Span(y, xa, xb, value); };
+  const RunPattern pattern = PatternOf(colour);
+  auto span = [&](int y, int xa, int xb) { Span(y, xa, xb, pattern); };
 
   // Top cap: a row's span is drawn once the walk leaves the row; the last one is left to
   // the middle walk.

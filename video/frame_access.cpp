@@ -134,9 +134,12 @@ void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
 }
 
 void FillPixels(uint32_t linear, uint32_t value, size_t count) {
+  FillPixels(linear, RunPattern(value, Screen.BytesPerPixel), count);
+}
+
+void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
   const uint16_t pixel_bytes = Screen.BytesPerPixel;
   size_t remaining = count * pixel_bytes;
-  const RunPattern pattern(value, pixel_bytes);
   size_t done = 0;
   while (remaining > 0) {
     const size_t run = std::min<size_t>(remaining, kBlockBytes - OffsetOf(linear));

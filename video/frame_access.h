@@ -40,3 +40,6 @@ class RunPattern {
   std::array<uint8_t, kLineBytes + 4> bytes_;
   bool uniform_;
 };
+
+// FillPixels with the pattern laid out once by the caller, for many runs of one value.
+void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count);
