@@ -40,7 +40,7 @@ void Machine::AttachFrontend(Frontend* frontend) { impl_->frontend = frontend; }
 Frontend* Machine::frontend() { return impl_->frontend; }
 
 Frame Machine::Snapshot() const {
-  VideoAdapter& video = impl_->video;
+  const VideoAdapter& video = impl_->video;
   Frame f;
   f.dac = video.dac();
   f.serial = ++impl_->frames;
@@ -64,7 +64,7 @@ Frame Machine::Snapshot() const {
   f.bits_per_pixel = spec->bits_per_pixel;
   const size_t bytes = size_t(f.pitch) * f.height;
   f.pixels.assign(bytes, 0);
-  const std::span<uint8_t> memory = video.memory();
+  const std::span<const uint8_t> memory = video.memory();
   const uint64_t start = uint64_t(video.display_start_y()) * f.pitch +
                          uint64_t(video.display_start_x()) * ((f.bits_per_pixel + 7) / 8);
   if (start < memory.size()) {

@@ -80,7 +80,12 @@ VideoAdapter::~VideoAdapter() = default;
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
   s.window_position[window & 1] = position;
   uint64_t offset = uint64_t(s.window_position[0]) * s.config.granularity_kb * 1024;
-  s.window = offset < s.memory_bytes ? s.memory.data() + offset : s.open_bus.data();
+  if (offset < s.memory_bytes) {
+    s.window = s.memory.data() + offset;
+    s.dirty_end = std::max<size_t>(s.dirty_end, size_t(offset) + kWindowBytes);
+  } else {
+    s.window = s.open_bus.data();
+  }
 }
 
 bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
@@ -103,12 +108,20 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   s.display_start_x = s.display_start_y = 0;
   s.dac = DefaultDacPalette();
   s.dac_write_component = s.dac_read_component = 0;
-  if (clear_memory) std::memset(s.memory.data(), 0, s.memory.size());
+  if (clear_memory) {
+    std::memset(s.memory.data(), 0, s.dirty_end);
+    std::memset(s.open_bus.data(), 0, s.open_bus.size());
+    s.dirty_end = 0;
+  }
   return true;
 }
 
 uint8_t* VideoAdapter::Window() { return state_->window; }
 std::span<uint8_t> VideoAdapter::memory() {
+  state_->dirty_end = state_->memory.size();  // the caller may write anywhere
+  return {state_->memory.data(), state_->memory_bytes};
+}
+std::span<const uint8_t> VideoAdapter::memory() const {
   return {state_->memory.data(), state_->memory_bytes};
 }
 uint16_t VideoAdapter::current_mode() const { return state_->mode; }

@@ -73,6 +73,7 @@ class VideoAdapter {
 
   // For frontends and tests.
   std::span<uint8_t> memory();                 // all of video memory
+  std::span<const uint8_t> memory() const;
   uint16_t current_mode() const;               // 0x03 text, 0x04 CGA, 0x12, 0x13 or VBE number
   const ModeSpec* current_spec() const;        // null in text and VGA modes other than 13h
   uint16_t window_position(int window) const;  // in WinGranularity units

@@ -266,6 +266,16 @@ TEST_F(PlatformTest, ModeSetClearsMemoryUnlessAskedToKeepIt) {
   EXPECT_EQ(video().current_mode(), 0x101);
   SetVbeMode(0x101);
   EXPECT_EQ(video().memory()[1000], 0);
+  // What was written through the window, wherever it stood, is cleared too.
+  SetWindow(0, 200);
+  pc::VideoWindow()[5] = 7;
+  SetWindow(0, 3);
+  pc::VideoWindow()[0xFFFF] = 8;
+  SetVbeMode(0x112);
+  SetWindow(0, 200);
+  EXPECT_EQ(pc::VideoWindow()[5], 0);
+  SetWindow(0, 3);
+  EXPECT_EQ(pc::VideoWindow()[0xFFFF], 0);
 }
 
 TEST_F(PlatformTest, FontInformationPointsAtTheTables) {
