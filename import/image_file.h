@@ -44,6 +44,8 @@ class ImageFile {
   // Closes the file now (the destructor then does nothing).
   void Close();
   bool IsOpen() const { return file_ != 0; }
+  // The DOS file number (1 up), 0 once closed.
+  int16_t Number() const { return file_; }
 
   // Closes the file of the load in progress, if any: the fatal path closes it before the
   // program ends.

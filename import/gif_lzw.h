@@ -1,0 +1,48 @@
+// The LZW decoder of GIF image data: codes of growing width taken from the data sub-blocks,
+// strings produced through an output stack (no recursion), and the rows they make, in the
+// normal or the interlaced order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The largest LZW Minimum Code Size whose codes fit the 4096-entry tables.
+inline constexpr int kGifLargestMinimumCodeSize = 11;
+
+// Where the data sub-blocks come from.
+class GifDataSource {
+ public:
+  virtual ~GifDataSource() = default;
+  // Reads the next sub-block into `block` and returns its size; 0 ends the image data.
+  virtual size_t NextDataBlock(std::span<uint8_t, 255> block) = 0;
+};
+
+// Where finished rows go: the palette indices of one row and its row number in the logical
+// screen (the image's top plus the row's place).
+class GifRowSink {
+ public:
+  virtual ~GifRowSink() = default;
+  virtual void PutRow(std::span<const uint8_t> indices, int row) = 0;
+};
+
+struct GifImageLayout {
+  int top = 0;      // Image Top Position
+  int width = 1;    // Image Width, at least 1
+  int height = 0;   // Image Height
+  bool interlaced = false;
+};
+
+// Why the decoding of an image stopped.
+enum class GifDecodeEnd {
+  kEndCode,        // the end code
+  kComplete,       // every row of the image has been produced
+  kUndefinedCode,  // a code above the next free entry: the rest of the image is not drawn
+  kChainTooLong,   // a string longer than the output stack: the rest is not drawn
+  kDataEnded,      // a sub-block of size 0 while codes were still needed
+};
+
+// Decodes one image's data with the given LZW Minimum Code Size (0 to 11). Every index goes
+// into the row buffer of `layout.width` pixels; each full row is handed to `sink`.
+GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
+                            const GifImageLayout& layout, int minimum_code_size);
