@@ -1,0 +1,577 @@
+// The GIF reader on small files built byte by byte: the record, the background, the
+// extensions, the block rules, the LZW codes, interlacing and the images it stops on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "import/gif_reader.h"
+#include "import/loader.h"
+#include "platform/bios.h"
+#include "platform/dos_files.h"
+#include "platform/host/headless_frontend.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "support/machine_fixture.h"
+#include "video/mode_switch.h"
+#include "video/pixels.h"
+#include "video/screen_state.h"
+#include "video/svga.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Colour-table entry i: each index has its own colour, none of them black.
+std::array<uint8_t, 3> Entry(int i) {
+  return {uint8_t(i * 7 + 3), uint8_t(i * 13 + 5), uint8_t(255 - i * 3)};
+}
+int32_t Colour32(int i) {
+  const auto e = Entry(i);
+  return e[0] << 16 | e[1] << 8 | e[2];
+}
+
+Bytes Header(int width, int height, uint8_t packed, uint8_t background) {
+  return {'G', 'I', 'F', '8', '9', 'a',          // Signature and Version
+          uint8_t(width), uint8_t(width >> 8),    // Logical Screen Width
+          uint8_t(height), uint8_t(height >> 8),  // Logical Screen Height
+          packed,                                 // bit 7 global table, bits 0-2 its size
+          background,                             // Background Color Index
+          0};                                     // Pixel Aspect Ratio
+}
+
+Bytes ColourTable(int entries) {
+  Bytes table;
+  for (int i = 0; i < entries; ++i) {  // red, green, blue
+    const auto e = Entry(i);
+    table.insert(table.end(), e.begin(), e.end());
+  }
+  return table;
+}
+
+Bytes ImageDescriptor(int left, int top, int width, int height, uint8_t packed) {
+  return {0x2C,                                   // Image Separator
+          uint8_t(left), uint8_t(left >> 8),      // Image Left Position
+          uint8_t(top), uint8_t(top >> 8),        // Image Top Position
+          uint8_t(width), uint8_t(width >> 8),    // Image Width
+          uint8_t(height), uint8_t(height >> 8),  // Image Height
+          packed};                                // bit 7 local table, bit 6 interlaced
+}
+
+Bytes GraphicControl(uint8_t packed, uint8_t index) {
+  return {0x21, 0xF9,  // Extension Introducer, Graphic Control Label
+          4,           // Block Size
+          packed,      // bit 0 Transparent Color Flag
+          0, 0,        // Delay Time
+          index,       // Transparent Color Index
+          0};          // Block Terminator
+}
+
+// LZW codes (value, width in bits) packed least significant bit first.
+Bytes PackCodes(std::initializer_list<std::pair<int, int>> codes) {
+  Bytes bytes;
+  uint32_t accumulator = 0;
+  int bits = 0;
+  for (const auto& [code, width] : codes) {
+    accumulator |= uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(accumulator));
+      accumulator >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) bytes.push_back(uint8_t(accumulator));
+  return bytes;
+}
+
+// The LZW Minimum Code Size byte, the data in sub-blocks of up to 255 bytes, the terminator.
+Bytes ImageData(int minimum_code_size, const Bytes& data) {
+  Bytes out = {uint8_t(minimum_code_size)};
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    out.push_back(uint8_t(n));
+    out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Every index as one code: a clear code, then the indices at the widths the decoder grows
+// to, and the end code. With `clear_when_full` a clear code restarts the table before it
+// fills; without, the table stops at 4096 entries and the codes stay 12 bits wide.
+Bytes LiteralCodes(const Bytes& indices, int m, bool clear_when_full = true) {
+  const int clear = 1 << m;
+  int next_free = clear + 2, width = m + 1;
+  bool first = true;
+  uint64_t accumulator = 0;
+  int bits = 0;
+  Bytes bytes;
+  const auto put = [&](int code) {
+    accumulator |= uint64_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(accumulator));
+      accumulator >>= 8;
+      bits -= 8;
+    }
+  };
+  put(clear);
+  for (uint8_t index : indices) {
+    if (clear_when_full && next_free >= 4000) {
+      put(clear);
+      next_free = clear + 2;
+      width = m + 1;
+      first = true;
+    }
+    put(index);
+    if (!first && next_free < 4096) {
+      ++next_free;
+      if (next_free > (1 << width) - 1 && width < 12) ++width;
+    }
+    first = false;
+  }
+  put(clear + 1);
+  if (bits > 0) bytes.push_back(uint8_t(accumulator));
+  return bytes;
+}
+
+const Bytes kTrailer = {0x3B};
+
+struct LoadEnd {
+  int status = -1;  // -1: returned normally
+  std::vector<std::string> echoed;
+};
+
+class GifTest : public MachineTest {
+ protected:
+  void Mode(int depth, bool small = false) {
+    int16_t d = int16_t(depth);
+    if (small) {
+      SetMode320x200(d);
+    } else {
+      SetMode640x480(d);
+    }
+  }
+
+  template <typename Body>
+  LoadEnd Run(Body body) {
+    pc::HeadlessFrontend frontend(machine());
+    machine().keyboard().Deliver(pc::CharKey(' '));  // the key an error message waits for
+    LoadEnd end;
+    try {
+      body();
+    } catch (const pc::ProgramEnd& program_end) {
+      end.status = program_end.status;
+    }
+    end.echoed = frontend.echoed();
+    return end;
+  }
+
+  LoadEnd Load(const Bytes& file, int16_t x = 0, int16_t y = 0) {
+    pc::AddMemoryFile("C:\\PIC.GIF", file);
+    return Run([&] {
+      std::string name = "C:\\PIC";
+      LoadGif(name, x, y);
+    });
+  }
+
+  static std::array<int, 3> Dac(int index) {
+    pc::PortOut(0x3C7, uint8_t(index));
+    std::array<int, 3> rgb{};
+    for (int& c : rgb) c = pc::PortIn(0x3C9);
+    return rgb;
+  }
+};
+
+TEST_F(GifTest, GlobalTableOfSizeZeroHasTwoEntriesAndSixBytesReachTheDac) {
+  Mode(8);
+  SetDacEntry(2, 1, 2, 3);
+  const Bytes file = Join({Header(4, 4, 0x80 | 0, 0), ColourTable(2), kTrailer});
+  pc::AddMemoryFile("C:\\PIC.GIF", file);
+  GifReader reader;
+  GifOpen("C:\\PIC.GIF", reader);
+  EXPECT_NE(reader.File, 0);
+  EXPECT_EQ(reader.ScreenWidth, 4);
+  EXPECT_EQ(reader.ScreenHeight, 4);
+  EXPECT_EQ(reader.NoGlobalTable, 0);
+  EXPECT_EQ(reader.GlobalCount, 2);
+  EXPECT_EQ(reader.GlobalTable[0], Entry(0)[0]);
+  EXPECT_EQ(reader.GlobalTable[5], Entry(1)[2]);
+  EXPECT_EQ(reader.GlobalTable[6], 0x20);    // blanks beyond the table
+  EXPECT_EQ(reader.GlobalTable[767], 0x20);
+  EXPECT_EQ(reader.FirstPosition, 13 + 6 + 1);  // positions count from 1
+  EXPECT_EQ(reader.ResumePosition, reader.FirstPosition);
+  const auto e0 = Entry(0), e1 = Entry(1);
+  EXPECT_EQ(Dac(0), (std::array<int, 3>{e0[0] / 4, e0[1] / 4, e0[2] / 4}));
+  EXPECT_EQ(Dac(1), (std::array<int, 3>{e1[0] / 4, e1[1] / 4, e1[2] / 4}));
+  EXPECT_EQ(Dac(2), (std::array<int, 3>{1, 2, 3}));
+  GifClose(reader);
+  EXPECT_EQ(reader.File, 0);
+  EXPECT_EQ(reader.GlobalCount, 0);
+  EXPECT_EQ(reader.GlobalTable[6], 0);
+  EXPECT_EQ(reader.FirstPosition, 0);
+}
+
+TEST_F(GifTest, WithoutGlobalTableTheRecordSaysSoAndTheTableStaysAsItWas) {
+  Mode(32);
+  pc::AddMemoryFile("C:\\PIC.GIF", Join({Header(4, 4, 0x03, 0), kTrailer}));
+  GifReader reader;
+  GifOpen("C:\\PIC.GIF", reader);
+  EXPECT_EQ(reader.NoGlobalTable, -1);
+  EXPECT_EQ(reader.GlobalCount, 16);  // computed all the same
+  EXPECT_EQ(reader.GlobalTable[0], 0);
+  EXPECT_EQ(reader.FirstPosition, 14);
+  GifClose(reader);
+}
+
+TEST_F(GifTest, TrailerFirstFillsTheLogicalScreenOnly) {
+  Mode(32);
+  const Bytes file = Join({Header(100, 50, 0x80 | 1, 1), ColourTable(4), kTrailer});
+  pc::AddMemoryFile("C:\\PIC.GIF", file);
+  GifReader reader;
+  const LoadEnd end = Run([&] {
+    GifOpen("C:\\PIC.GIF", reader);
+    GifNextImage(10, 20, reader);
+  });
+  EXPECT_EQ(end.status, -1);
+  EXPECT_EQ(reader.TrailerSeen, 1);
+  EXPECT_EQ(GetPixel(10, 20), Colour32(1));
+  EXPECT_EQ(GetPixel(109, 69), Colour32(1));
+  EXPECT_EQ(GetPixel(9, 20), 0);
+  EXPECT_EQ(GetPixel(110, 69), 0);
+  EXPECT_EQ(GetPixel(109, 70), 0);
+  GifClose(reader);
+}
+
+TEST_F(GifTest, ImageIsPlacedAtItsPositionInTheLogicalScreen) {
+  Mode(32);
+  const Bytes file = Join({Header(100, 50, 0x80 | 1, 1), ColourTable(4),
+                           ImageDescriptor(5, 3, 2, 2, 0x00),
+                           ImageData(2, LiteralCodes({2, 3, 0, 2}, 2)), kTrailer});
+  ASSERT_EQ(Load(file, 10, 20).status, -1);
+  EXPECT_EQ(GetPixel(15, 23), Colour32(2));
+  EXPECT_EQ(GetPixel(16, 23), Colour32(3));
+  EXPECT_EQ(GetPixel(15, 24), Colour32(0));
+  EXPECT_EQ(GetPixel(16, 24), Colour32(2));
+  EXPECT_EQ(GetPixel(14, 23), Colour32(1));  // background
+  EXPECT_EQ(GetPixel(17, 24), Colour32(1));
+  EXPECT_EQ(GetPixel(15, 25), Colour32(1));
+}
+
+TEST_F(GifTest, TransparentIndexShowsTheBackgroundAndTheKeyIsNoneAfterwards) {
+  for (int depth : {8, 32}) {
+    Boot(pc::MachineConfig{});
+    Mode(depth);
+    const Bytes file = Join({Header(4, 1, 0x80 | 2, 1), ColourTable(8), GraphicControl(1, 4),
+                             ImageDescriptor(0, 0, 4, 1, 0x00),
+                             ImageData(3, LiteralCodes({4, 5, 4, 6}, 3)), kTrailer});
+    ASSERT_EQ(Load(file).status, -1);
+    const auto colour = [&](int i) { return depth == 8 ? i : Colour32(i); };
+    EXPECT_EQ(GetPixel(0, 0), colour(1)) << depth;  // index 4 is not drawn
+    EXPECT_EQ(GetPixel(1, 0), colour(5)) << depth;
+    EXPECT_EQ(GetPixel(2, 0), colour(1)) << depth;
+    EXPECT_EQ(GetPixel(3, 0), colour(6)) << depth;
+    EXPECT_EQ(Screen.TransparentColour, -1) << depth;
+  }
+}
+
+TEST_F(GifTest, LocalTableColoursTheImageAndItsTransparentEntry) {
+  Mode(32);
+  // The local table is the global one shifted by one entry: local entry i = global i + 1.
+  Bytes local;
+  for (int i = 1; i <= 4; ++i) {
+    const auto e = Entry(i);
+    local.insert(local.end(), e.begin(), e.end());
+  }
+  const Bytes file = Join({Header(3, 1, 0x80 | 1, 0), ColourTable(4), GraphicControl(1, 2),
+                           ImageDescriptor(0, 0, 3, 1, 0x80 | 1), local,
+                           ImageData(2, LiteralCodes({0, 2, 3}, 2)), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), Colour32(1));
+  EXPECT_EQ(GetPixel(1, 0), Colour32(0));  // local entry 2 is the key: background shows
+  EXPECT_EQ(GetPixel(2, 0), Colour32(4));
+}
+
+struct InterlaceCase {
+  int top;
+  std::vector<int> rows;  // the screen row of each decoded row, in decoding order
+};
+class GifInterlaceTest : public GifTest, public ::testing::WithParamInterface<InterlaceCase> {};
+
+TEST_P(GifInterlaceTest, RowsComeInThePassOrder) {
+  Mode(32);
+  const int top = GetParam().top;
+  const Bytes file = Join({Header(1, 20, 0x80 | 2, 0), ColourTable(8),
+                           ImageDescriptor(0, top, 1, 8, 0x40),
+                           ImageData(3, LiteralCodes({0, 1, 2, 3, 4, 5, 6, 7}, 3)), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(GetPixel(0, int16_t(GetParam().rows[size_t(k)])), Colour32(k)) << "row " << k;
+}
+INSTANTIATE_TEST_SUITE_P(Tops, GifInterlaceTest,
+                         ::testing::Values(InterlaceCase{0, {0, 4, 2, 6, 1, 3, 5, 7}},
+                                           InterlaceCase{10, {10, 14, 12, 16, 11, 13, 15, 17}}));
+
+TEST_F(GifTest, CodeOfTheEntryBeingDefinedRepeatsTheLastString) {
+  Mode(32);
+  // Minimum code size 2: clear 4, end 5, first free 6, codes 3 bits wide.
+  const Bytes codes = PackCodes({{4, 3},    // clear
+                                 {1, 3},    // index 1
+                                 {6, 3},    // entry 6, being defined: 1 then 1 again
+                                 {5, 3}});  // end
+  const Bytes file = Join({Header(4, 1, 0x80 | 1, 0), ColourTable(4),
+                           ImageDescriptor(0, 0, 3, 1, 0), ImageData(2, codes), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), Colour32(1));
+  EXPECT_EQ(GetPixel(1, 0), Colour32(1));
+  EXPECT_EQ(GetPixel(2, 0), Colour32(1));
+  EXPECT_EQ(GetPixel(3, 0), Colour32(0));  // background
+}
+
+TEST_F(GifTest, CodesGrowToFourBitsWhenEntrySevenIsAdded) {
+  Mode(32);
+  const Bytes codes = PackCodes({{4, 3},    // clear
+                                 {0, 3},    // index 0
+                                 {1, 3},    // index 1, adds entry 6
+                                 {2, 3},    // index 2, adds entry 7: next free 8 > mask 7
+                                 {3, 4},    // index 3, now 4 bits wide
+                                 {5, 4}});  // end
+  const Bytes file = Join({Header(4, 1, 0x80 | 1, 0), ColourTable(4),
+                           ImageDescriptor(0, 0, 4, 1, 0), ImageData(2, codes), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPixel(int16_t(i), 0), Colour32(i)) << i;
+}
+
+TEST_F(GifTest, FullTableKeepsTwelveBitCodesUntilTheEnd) {
+  Mode(32);
+  // 70 x 70 literal codes with one clear code at the start: the table fills at entry 4095
+  // and the remaining 800 codes stay 12 bits wide.
+  Bytes indices(70 * 70);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t((i * 31 + i / 70) % 256);
+  const Bytes file = Join({Header(70, 70, 0x80 | 7, 0), ColourTable(256),
+                           ImageDescriptor(0, 0, 70, 70, 0),
+                           ImageData(8, LiteralCodes(indices, 8, false)), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  for (int r = 0; r < 70; r += 3)
+    for (int c = 0; c < 70; c += 7)
+      ASSERT_EQ(GetPixel(int16_t(c), int16_t(r)), Colour32(indices[size_t(r * 70 + c)]))
+          << c << "," << r;
+  EXPECT_EQ(GetPixel(69, 69), Colour32(indices.back()));
+}
+
+TEST_F(GifTest, CommentApplicationAndOddBlocksAreSkipped) {
+  Mode(32);
+  const Bytes comment = {0x21, 0xFE,          // Extension Introducer, Comment Label
+                         3, 'a', 'b', 'c',    // a sub-block
+                         0};                  // Block Terminator
+  const Bytes application = {0x21, 0xFF,      // Extension Introducer, Application Label
+                             11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+                             3, 1, 0, 0,      // loop count sub-block
+                             0};              // Block Terminator
+  const Bytes odd = {0x00,                    // a block byte that is no known block
+                     0,                       // its size: nothing to skip
+                     0,                       // the 0 that must follow
+                     0xFE, 2, 'x', 'y', 0};   // taken as an extension label: a comment
+  const Bytes file = Join({Header(2, 1, 0x80 | 1, 0), ColourTable(4), comment, application,
+                           odd, ImageDescriptor(0, 0, 2, 1, 0),
+                           ImageData(2, LiteralCodes({3, 2}, 2)), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), Colour32(3));
+  EXPECT_EQ(GetPixel(1, 0), Colour32(2));
+}
+
+TEST_F(GifTest, BlockWithoutTerminatorEndsWithTheBlockError) {
+  Mode(32);
+  // 19 bytes of header and table, then a block byte 0x47 with 77 bytes and a 0x4A where
+  // the 0 should be: 99 bytes read.
+  Bytes odd = {0x47, 77};
+  odd.insert(odd.end(), 77, 0x11);
+  odd.push_back(0x4A);
+  const Bytes file = Join({Header(2, 1, 0x80 | 0, 0), ColourTable(2), odd, kTrailer});
+  const LoadEnd end = Load(file);
+  EXPECT_EQ(end.status, pc::kExitFailure);
+  ASSERT_FALSE(end.echoed.empty());
+  EXPECT_EQ(end.echoed.front(),
+            "GIF Decode Error: Terminator block not found(Block type:4A) pos: 100");
+}
+
+TEST_F(GifTest, ImagesFollowOneAnotherAndRepeatStartsAgain) {
+  Mode(32);
+  const Bytes file = Join({Header(2, 1, 0x80 | 1, 1), ColourTable(4),
+                           ImageDescriptor(0, 0, 1, 1, 0), ImageData(2, LiteralCodes({2}, 2)),
+                           ImageDescriptor(1, 0, 1, 1, 0), ImageData(2, LiteralCodes({3}, 2)),
+                           kTrailer});
+  pc::AddMemoryFile("C:\\PIC.GIF", file);
+  GifReader reader;
+  const LoadEnd end = Run([&] {
+    GifOpen("C:\\PIC.GIF", reader);
+    GifNextImage(0, 0, reader);
+    EXPECT_EQ(GetPixel(0, 0), Colour32(2));
+    EXPECT_EQ(GetPixel(1, 0), Colour32(1));  // background
+    SetTransparentColour(0);                 // the next image must not fill over this
+    PutPixel(0, 0, 0x123456);
+    SetTransparentColour(-1);
+    GifNextImage(0, 0, reader);
+    EXPECT_EQ(GetPixel(0, 0), 0x123456);     // no second background fill
+    EXPECT_EQ(GetPixel(1, 0), Colour32(3));
+    GifNextImage(0, 0, reader);
+    EXPECT_EQ(reader.TrailerSeen, 1);
+    reader.Repeat = 1;
+    GifNextImage(0, 0, reader);              // the first image again
+    EXPECT_EQ(reader.TrailerSeen, 0);
+    EXPECT_EQ(GetPixel(0, 0), Colour32(2));
+  });
+  EXPECT_EQ(end.status, -1);
+  GifClose(reader);
+}
+
+TEST_F(GifTest, NamesAreCompletedWithGif) {
+  Mode(32);
+  const Bytes file = Join({Header(1, 1, 0x80, 0), ColourTable(2), kTrailer});
+  struct NameCase {
+    std::string given, opened;
+  };
+  for (const NameCase& c : {NameCase{"C:\\PIC", "C:\\PIC.GIF"}, NameCase{"C:\\pic.gif", "C:\\pic.gif"},
+                            NameCase{"C:\\PIC.BMP", "C:\\PIC.BMP.GIF"}}) {
+    pc::AddMemoryFile(c.opened, file);
+    std::string name = c.given;
+    int16_t x = 0, y = 0;
+    const LoadEnd end = Run([&] { LoadGif(name, x, y); });
+    EXPECT_EQ(end.status, -1) << c.given;
+    EXPECT_EQ(name, c.opened);
+  }
+}
+
+// Mended limits: each of these files ends in an orderly way.
+TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
+  Mode(32);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vorn_gif_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  pc::SetDriveFolder('D', folder);
+  LoadEnd end = Run([] {
+    std::string name = "D:\\NONE";
+    int16_t x = 0, y = 0;
+    LoadGif(name, x, y);
+  });
+  EXPECT_EQ(end.status, pc::kExitFailure);
+  ASSERT_FALSE(end.echoed.empty());
+  EXPECT_EQ(end.echoed.front(), "GIF Decode Error: Unexpected end of file pos: 1");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));  // nothing was created
+  std::filesystem::remove_all(folder);
+
+  // Cut inside the image data: the next sub-block is not there.
+  const Bytes whole = Join({Header(8, 8, 0x80 | 1, 0), ColourTable(4),
+                            ImageDescriptor(0, 0, 8, 8, 0),
+                            ImageData(2, LiteralCodes(Bytes(64, 1), 2)), kTrailer});
+  const Bytes cut(whole.begin(), whole.begin() + 40);
+  end = Load(cut);
+  EXPECT_EQ(end.status, pc::kExitFailure);
+  ASSERT_FALSE(end.echoed.empty());
+  EXPECT_EQ(end.echoed.front(), "GIF Decode Error: Unexpected end of file pos: 41");
+}
+
+TEST_F(GifTest, DataThatEndsWhileCodesAreNeededStopsTheImageQuietly) {
+  Mode(32);
+  // Two rows of four, but the data ends after three indices: no row is complete. The next
+  // image of the file is found where the first one's data ended.
+  const Bytes short_data = ImageData(2, PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  const Bytes file = Join({Header(5, 2, 0x80 | 1, 0), ColourTable(4),
+                           GraphicControl(1, 3), ImageDescriptor(0, 0, 4, 2, 0), short_data,
+                           ImageDescriptor(4, 0, 1, 1, 0), ImageData(2, LiteralCodes({2}, 2)),
+                           kTrailer});
+  pc::AddMemoryFile("C:\\PIC.GIF", file);
+  GifReader reader;
+  const LoadEnd end = Run([&] {
+    GifOpen("C:\\PIC.GIF", reader);
+    GifNextImage(0, 0, reader);
+    EXPECT_EQ(Screen.TransparentColour, -1);
+    EXPECT_EQ(GetPixel(0, 0), Colour32(0));  // the background stays
+    GifNextImage(0, 0, reader);
+    EXPECT_EQ(GetPixel(4, 0), Colour32(2));
+  });
+  EXPECT_EQ(end.status, -1);
+  EXPECT_TRUE(end.echoed.empty());
+  GifClose(reader);
+}
+
+TEST_F(GifTest, ImagesBeyondTheRowBuffersOrTablesAreNotDrawn) {
+  Mode(8, true);  // 320 bytes per scan line: the index row holds 646 pixels
+  struct TooBig {
+    const char* what;
+    int width;
+    int minimum_code_size;
+    bool drawn;
+  };
+  for (const TooBig& c : {TooBig{"646 wide", 646, 2, true}, TooBig{"647 wide", 647, 2, false},
+                          TooBig{"0 wide", 0, 2, false}, TooBig{"code size 12", 4, 12, false}}) {
+    Boot(pc::MachineConfig{});
+    Mode(8, true);
+    const Bytes data = LiteralCodes(Bytes(size_t(std::max(c.width, 1)), 3), 2);
+    const Bytes file = Join({Header(8, 2, 0x80 | 1, 1), ColourTable(4),
+                             ImageDescriptor(0, 0, c.width, 1, 0), ImageData(c.minimum_code_size, data),
+                             ImageDescriptor(0, 1, 1, 1, 0), ImageData(2, LiteralCodes({2}, 2)),
+                             kTrailer});
+    pc::AddMemoryFile("C:\\PIC.GIF", file);
+    GifReader reader;
+    const LoadEnd end = Run([&] {
+      GifOpen("C:\\PIC.GIF", reader);
+      GifNextImage(0, 0, reader);
+      EXPECT_EQ(GetPixel(0, 0), c.drawn ? 3 : 1) << c.what;
+      GifNextImage(0, 0, reader);  // the image after it is found and drawn
+      EXPECT_EQ(GetPixel(0, 1), 2) << c.what;
+    });
+    EXPECT_EQ(end.status, -1) << c.what;
+    EXPECT_TRUE(end.echoed.empty()) << c.what;
+    GifClose(reader);
+  }
+}
+
+TEST_F(GifTest, ChainLongerThanTheStackEndsTheImage) {
+  Mode(32);
+  // After the clear code, 7 is taken as a first character; entries 6 and 7 then become each
+  // other's prefix, so the string of 6 never ends.
+  const Bytes codes = PackCodes({{4, 3},    // clear
+                                 {7, 3},    // first character 7: one pixel
+                                 {6, 3},    // entry being defined: three pixels
+                                 {7, 3},    // four pixels; entry 7's prefix is now 6
+                                 {6, 4},    // 6 -> 7 -> 6 -> ...: longer than the stack
+                                 {5, 4}});  // end (not reached)
+  const Bytes file = Join({Header(1, 20, 0x80 | 2, 1), ColourTable(8),
+                           ImageDescriptor(0, 0, 1, 20, 0), ImageData(2, codes), kTrailer});
+  const LoadEnd end = Load(file);
+  EXPECT_EQ(end.status, -1);
+  EXPECT_TRUE(end.echoed.empty());
+  EXPECT_EQ(GetPixel(0, 0), Colour32(7));
+  EXPECT_EQ(GetPixel(0, 8), Colour32(1));  // rows after the eighth keep the background
+  EXPECT_EQ(Screen.TransparentColour, -1);
+}
+
+TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
+  Mode(32);
+  // Height 2 with data for four rows: the row at the bottom end is still decoded (the image
+  // is complete when the row is above it), the one after it is not.
+  const Bytes file = Join({Header(2, 2, 0x80 | 1, 0), ColourTable(4),
+                           ImageDescriptor(0, 0, 2, 2, 0),
+                           ImageData(2, LiteralCodes({1, 1, 2, 2, 3, 3, 1, 2}, 2)), kTrailer});
+  ASSERT_EQ(Load(file).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), Colour32(1));
+  EXPECT_EQ(GetPixel(1, 1), Colour32(2));
+  EXPECT_EQ(GetPixel(0, 2), Colour32(3));
+  EXPECT_EQ(GetPixel(0, 3), 0);
+}
+
+}  // namespace

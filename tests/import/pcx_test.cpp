@@ -1,0 +1,376 @@
+// The PCX reader on small pictures built byte by byte: rows, runs, limits, colours, the
+// header tests and the pictures it refuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "import/loader.h"
+#include "import/pcx_reader.h"
+#include "platform/bios.h"
+#include "platform/dos_files.h"
+#include "platform/host/headless_frontend.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "support/machine_fixture.h"
+#include "video/mode_switch.h"
+#include "video/pixels.h"
+#include "video/svga.h"
+
+namespace {
+
+// The header fields a test sets; every other header byte is 0.
+struct PcxFields {
+  uint8_t manufacturer = 10;
+  uint8_t bits_per_pixel = 8;
+  int16_t ymin = 0;
+  int16_t ymax = 0;
+  uint8_t planes = 1;
+  int16_t bytes_per_line = 4;
+};
+
+void Put16(std::vector<uint8_t>& bytes, size_t at, int value) {
+  bytes[at] = uint8_t(value);
+  bytes[at + 1] = uint8_t(value >> 8);
+}
+
+// Colour-table entry i: every index has its own colour, none of them black.
+std::array<uint8_t, 3> TableEntry(int i) {
+  return {uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i)};
+}
+
+// A PCX file: the 128-byte header, the encoded data, the 0x0C marker and the colour table.
+std::vector<uint8_t> PcxFile(const PcxFields& f, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> file(128, 0);
+  file[0] = f.manufacturer;        // Manufacturer
+  file[1] = 5;                     // Version
+  file[2] = 1;                     // Encoding: run-length
+  file[3] = f.bits_per_pixel;      // BitsPerPixel
+  Put16(file, 4, 0);               // Xmin
+  Put16(file, 6, f.ymin);          // Ymin
+  Put16(file, 8, f.bytes_per_line - 1);  // Xmax
+  Put16(file, 10, f.ymax);         // Ymax
+  file[65] = f.planes;             // NPlanes
+  Put16(file, 66, f.bytes_per_line);     // BytesPerLine
+  Put16(file, 68, 1);              // PaletteInfo
+  file.insert(file.end(), data.begin(), data.end());  // the encoded rows
+  file.push_back(0x0C);            // marker of the colour table
+  for (int i = 0; i < 256; ++i) {  // the colour table: 256 x red, green, blue
+    const auto entry = TableEntry(i);
+    file.insert(file.end(), entry.begin(), entry.end());
+  }
+  return file;
+}
+
+// The channel colour of table entry i on a 32-bit screen.
+int32_t Colour32(int i) {
+  const auto e = TableEntry(i);
+  return e[0] << 16 | e[1] << 8 | e[2];
+}
+
+// How a load ended: returned normally (status -1) or ended the program, and what it showed.
+struct LoadEnd {
+  int status = -1;
+  std::vector<std::string> echoed;
+};
+
+class PcxTest : public MachineTest {
+ protected:
+  void Mode(int depth, bool small = false) {
+    int16_t d = int16_t(depth);
+    if (small) {
+      SetMode320x200(d);
+    } else {
+      SetMode640x480(d);
+    }
+  }
+
+  LoadEnd Load(const std::vector<uint8_t>& file, int16_t x = 0, int16_t y = 0) {
+    pc::AddMemoryFile("C:\\PIC.PCX", file);
+    std::string name = "C:\\PIC";
+    return LoadNamed(name, x, y);
+  }
+
+  LoadEnd LoadNamed(std::string& name, int16_t x, int16_t y) {
+    pc::HeadlessFrontend frontend(machine());
+    machine().keyboard().Deliver(pc::CharKey(' '));  // the key the error message waits for
+    LoadEnd end;
+    try {
+      LoadPcx(name, x, y);
+    } catch (const pc::ProgramEnd& program_end) {
+      end.status = program_end.status;
+    }
+    end.echoed = frontend.echoed();
+    return end;
+  }
+};
+
+// 320 x 200, one plane: each row is eight runs of 40 pixels of index (row % 100) + 1.
+std::vector<uint8_t> Rows320(int rows) {
+  std::vector<uint8_t> data;
+  for (int r = 0; r < rows; ++r)
+    for (int run = 0; run < 8; ++run) data.insert(data.end(), {0xC0 + 40, uint8_t(r % 100 + 1)});
+  return data;
+}
+
+struct RowsCase {
+  int16_t ymin, ymax;
+};
+class PcxRowsTest : public PcxTest, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(PcxRowsTest, OnePlaneDrawsRowsZeroToLastRowAndStops) {
+  Mode(32);
+  PcxFields f;
+  f.ymin = GetParam().ymin;
+  f.ymax = GetParam().ymax;
+  f.bytes_per_line = 320;
+  // 201 rows of data: the row after the last one must not be drawn.
+  ASSERT_EQ(Load(PcxFile(f, Rows320(201)), 10, 5).status, -1);
+  for (int r : {0, 1, 100, 199}) {
+    EXPECT_EQ(GetPixel(10, int16_t(5 + r)), Colour32(r % 100 + 1)) << "row " << r;
+    EXPECT_EQ(GetPixel(10 + 319, int16_t(5 + r)), Colour32(r % 100 + 1)) << "row " << r;
+    EXPECT_EQ(GetPixel(10 + 320, int16_t(5 + r)), 0) << "row " << r;
+    EXPECT_EQ(GetPixel(9, int16_t(5 + r)), 0) << "row " << r;
+  }
+  EXPECT_EQ(GetPixel(10, 5 + 200), 0);
+  EXPECT_EQ(GetPixel(10, 4), 0);
+}
+INSTANTIATE_TEST_SUITE_P(MinMax, PcxRowsTest,
+                         ::testing::Values(RowsCase{0, 199}, RowsCase{199, 0}));
+
+TEST_F(PcxTest, PaddingPixelOfTheLineIsDrawn) {
+  Mode(32);
+  PcxFields f;
+  f.bytes_per_line = 321;
+  f.ymax = 1;
+  std::vector<uint8_t> data;
+  for (int r = 0; r < 2; ++r) {
+    for (int run = 0; run < 5; ++run) data.insert(data.end(), {0xC0 + 64, uint8_t(r + 1)});
+    data.push_back(uint8_t(50 + r));  // column 320, the padding pixel
+  }
+  ASSERT_EQ(Load(PcxFile(f, data)).status, -1);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(GetPixel(319, int16_t(r)), Colour32(r + 1));
+    EXPECT_EQ(GetPixel(320, int16_t(r)), Colour32(50 + r));
+    EXPECT_EQ(GetPixel(321, int16_t(r)), 0);
+  }
+}
+
+// A literal 3 at column 0, then the run of index 7, then a literal 9.
+struct RunCase {
+  uint8_t run_byte;
+  int count;
+};
+class PcxRunTest : public PcxTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(PcxRunTest, RunDrawsItsCountOfPixels) {
+  Mode(32);
+  PcxFields f;
+  f.bytes_per_line = 70;
+  ASSERT_EQ(Load(PcxFile(f, {3, GetParam().run_byte, 7, 9}), 0, 10).status, -1);
+  const int count = GetParam().count;
+  EXPECT_EQ(GetPixel(0, 10), Colour32(3));
+  for (int c = 1; c <= count; ++c) EXPECT_EQ(GetPixel(int16_t(c), 10), Colour32(7)) << c;
+  EXPECT_EQ(GetPixel(int16_t(count + 1), 10), Colour32(9));
+  EXPECT_EQ(GetPixel(int16_t(count + 2), 10), 0);
+  EXPECT_EQ(GetPixel(1, 11), 0);
+}
+// 0xC0 is a run of count 0: it draws nothing (no line back over the pixel before it).
+INSTANTIATE_TEST_SUITE_P(Counts, PcxRunTest,
+                         ::testing::Values(RunCase{0xC1, 1}, RunCase{0xFF, 63},
+                                           RunCase{0xC0, 0}));
+
+TEST_F(PcxTest, ColourTableReachesTheDacDividedBy405) {
+  Mode(8);
+  PcxFields f;
+  std::vector<uint8_t> file = PcxFile(f, {1, 2, 3, 4});
+  const size_t table = file.size() - 768;
+  const std::array<uint8_t, 3> entry5 = {255, 128, 4};
+  std::copy(entry5.begin(), entry5.end(), file.begin() + long(table + 3 * 5));
+  ASSERT_EQ(Load(file).status, -1);
+  const auto dac = [](int index) {
+    pc::PortOut(0x3C7, uint8_t(index));
+    std::array<int, 3> rgb{};
+    for (int& c : rgb) c = pc::PortIn(0x3C9);
+    return rgb;
+  };
+  EXPECT_EQ(dac(5), (std::array<int, 3>{62, 31, 0}));
+  // Entry 200 is (200, 157, 55): 49, 38, 13 after the division by 4.05.
+  EXPECT_EQ(dac(200), (std::array<int, 3>{49, 38, 13}));
+  // On an 8-bit screen the pixels are the indices themselves.
+  EXPECT_EQ(GetPixel(0, 0), 1);
+  EXPECT_EQ(GetPixel(3, 0), 4);
+}
+
+TEST_F(PcxTest, TallerThanTheScreenStopsAfterRowScreenHeight) {
+  Mode(8, true);  // 320 x 200
+  ASSERT_EQ(GetScreenHeight(), 200);
+  PcxFields f;
+  f.bytes_per_line = 8;
+  f.ymax = 299;
+  std::vector<uint8_t> data;
+  for (int r = 0; r < 300; ++r) data.insert(data.end(), {0xC8, uint8_t(r % 150 + 1)});
+  ASSERT_EQ(Load(PcxFile(f, data), 0, -10).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), 10 % 150 + 1);
+  EXPECT_EQ(GetPixel(0, 190), 200 % 150 + 1);  // picture row 200 = GetScreenHeight()
+  EXPECT_EQ(GetPixel(0, 191), 0);              // picture row 201 is not decoded
+}
+
+TEST_F(PcxTest, ColumnsFromTheScreensBytesPerLineOnAreNotDrawn) {
+  Mode(8, true);  // 320 bytes per scan line
+  PcxFields f;
+  f.bytes_per_line = 400;
+  std::vector<uint8_t> data;
+  for (int run = 0; run < 8; ++run) data.insert(data.end(), {0xC0 + 50, uint8_t(run + 1)});
+  ASSERT_EQ(Load(PcxFile(f, data), -100, 0).status, -1);
+  // The run from column 300 starts inside the limit and is drawn in full (to column 349);
+  // the run from column 350 is not drawn.
+  EXPECT_EQ(GetPixel(0, 0), 3);      // column 100
+  EXPECT_EQ(GetPixel(200, 0), 7);    // column 300
+  EXPECT_EQ(GetPixel(249, 0), 7);    // column 349
+  EXPECT_EQ(GetPixel(250, 0), 0);    // column 350
+}
+
+TEST_F(PcxTest, ThreePlanesMakeOneRowOfEachTwelveBytes) {
+  Mode(32);
+  PcxFields f;
+  f.planes = 3;
+  f.bytes_per_line = 4;
+  f.ymax = 1;
+  const std::vector<uint8_t> data = {
+      10, 20, 30, 40,     // row 0 red
+      50, 60, 70, 80,     // row 0 green
+      90, 100, 110, 120,  // row 0 blue
+      0xC4, 11,           // row 1 red: four times 11
+      0xC4, 22,           // row 1 green
+      0xC4, 33,           // row 1 blue
+  };
+  ASSERT_EQ(Load(PcxFile(f, data), 5, 5).status, -1);
+  EXPECT_EQ(GetPixel(5, 5), 10 << 16 | 50 << 8 | 90);
+  EXPECT_EQ(GetPixel(8, 5), 40 << 16 | 80 << 8 | 120);
+  EXPECT_EQ(GetPixel(9, 5), 0);
+  EXPECT_EQ(GetPixel(5, 6), 11 << 16 | 22 << 8 | 33);
+  EXPECT_EQ(GetPixel(8, 6), 11 << 16 | 22 << 8 | 33);
+  EXPECT_EQ(GetPixel(5, 7), 0);  // the colour table that follows is not drawn (last row 1)
+}
+
+TEST_F(PcxTest, ThreePlaneRunPastTheLineBufferWrapsToItsStart) {
+  Mode(32);
+  PcxFields f;
+  f.planes = 3;
+  f.bytes_per_line = 4;
+  f.ymax = 0;
+  const std::vector<uint8_t> data = {
+      1, 2, 3, 4, 5, 6, 7, 8, 9, 10,  // buffer bytes 0 to 9
+      0xC5, 99,                        // five bytes: 10, 11, then 0, 1, 2 again
+      13, 14, 15, 16, 17, 18, 19, 20, 21,  // bytes 3 to 11: the write index is 0 again
+  };
+  ASSERT_EQ(Load(PcxFile(f, data)).status, -1);
+  // Red 99, 99, 99, 13; green 14 to 17; blue 18 to 21.
+  EXPECT_EQ(GetPixel(0, 0), 99 << 16 | 14 << 8 | 18);
+  EXPECT_EQ(GetPixel(3, 0), 13 << 16 | 17 << 8 | 21);
+}
+
+TEST_F(PcxTest, OnePlaneTakesNoMoreCodesThanLieBeforeTheTable) {
+  Mode(32);
+  PcxFields f;
+  f.bytes_per_line = 4;
+  f.ymax = 5;
+  // Six codes: row 0 and two pixels of row 1. The marker byte and the table are not drawn.
+  ASSERT_EQ(Load(PcxFile(f, {1, 2, 3, 4, 5, 6})).status, -1);
+  EXPECT_EQ(GetPixel(1, 1), Colour32(6));
+  EXPECT_EQ(GetPixel(2, 1), 0);
+}
+
+TEST_F(PcxTest, OtherPlaneCountsDrawNothingAndShowNothing) {
+  Mode(32);
+  for (uint8_t planes : {0, 2, 4}) {
+    PcxFields f;
+    f.planes = planes;
+    const LoadEnd end = Load(PcxFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(end.status, -1) << int(planes);
+    EXPECT_TRUE(end.echoed.empty()) << int(planes);
+    EXPECT_EQ(GetPixel(0, 0), 0) << int(planes);
+  }
+}
+
+struct RefusedCase {
+  const char* what;
+  std::vector<uint8_t> file;
+  std::string message;
+};
+
+PcxFields With(uint8_t manufacturer, uint8_t bits, int16_t bytes_per_line = 4, uint8_t planes = 1) {
+  PcxFields f;
+  f.manufacturer = manufacturer;
+  f.bits_per_pixel = bits;
+  f.bytes_per_line = bytes_per_line;
+  f.planes = planes;
+  return f;
+}
+
+TEST_F(PcxTest, RefusedFilesEndWithTheirMessageAndFailureStatus) {
+  const std::vector<RefusedCase> cases = {
+      {"manufacturer 11", PcxFile(With(11, 8), {1}), "Unknown type."},
+      {"4 bits per pixel", PcxFile(With(10, 4), {1}), "Not an 8 bit image."},
+      {"both wrong: manufacturer first", PcxFile(With(11, 1), {1}), "Unknown type."},
+      {"header only", std::vector<uint8_t>(PcxFile(With(10, 8), {}).begin(),
+                                           PcxFile(With(10, 8), {}).begin() + 128),
+       "PCX file too short."},
+      {"four bytes", {10, 5, 1, 8}, "PCX file too short."},
+      {"table cut short", std::vector<uint8_t>(PcxFile(With(10, 8), {}).begin(),
+                                               PcxFile(With(10, 8), {}).begin() + 895),
+       "PCX file too short."},
+      {"BytesPerLine 0", PcxFile(With(10, 8, 0), {1}), "Bad PCX line length."},
+      {"BytesPerLine -1", PcxFile(With(10, 8, -1), {1}), "Bad PCX line length."},
+      {"3 x BytesPerLine above 32767", PcxFile(With(10, 8, 10923, 3), {1}),
+       "Bad PCX line length."},
+  };
+  for (const RefusedCase& c : cases) {
+    Boot(pc::MachineConfig{});
+    Mode(32);
+    const LoadEnd end = Load(c.file);
+    EXPECT_EQ(end.status, pc::kExitFailure) << c.what;
+    ASSERT_FALSE(end.echoed.empty()) << c.what;
+    EXPECT_EQ(end.echoed.front(), c.message) << c.what;
+  }
+}
+
+TEST_F(PcxTest, LargestLineBufferIsDrawn) {
+  Mode(32);
+  PcxFields f = With(10, 8, 10922, 3);
+  const LoadEnd end = Load(PcxFile(f, {0xC5, 7}));
+  EXPECT_EQ(end.status, -1);
+  EXPECT_TRUE(end.echoed.empty());
+}
+
+TEST_F(PcxTest, NameIsCompletedAndAMissingFileIsNeitherDrawnNorCreated) {
+  Mode(32);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vorn_pcx_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  pc::SetDriveFolder('D', folder);
+
+  std::string name = "D:\\PIC";
+  const LoadEnd end = LoadNamed(name, 0, 0);
+  EXPECT_EQ(end.status, -1);
+  EXPECT_EQ(name, "D:\\PIC.PCX");
+  EXPECT_FALSE(std::filesystem::exists(folder / "PIC.PCX"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+  std::string dotted = "D:\\DIR.V2\\PIC";  // has a "." already: nothing is appended
+  LoadNamed(dotted, 0, 0);
+  EXPECT_EQ(dotted, "D:\\DIR.V2\\PIC");
+
+  pc::AddMemoryFile("D:\\EMPTY.PCX", {});
+  std::string empty = "D:\\EMPTY";
+  EXPECT_EQ(LoadNamed(empty, 0, 0).status, -1);
+  EXPECT_EQ(GetPixel(0, 0), 0);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
