@@ -1,12 +1,18 @@
 // The GIF reader on small files built byte by byte: the record, the background, the
 // extensions, the block rules, the LZW codes, interlacing and the images it stops on.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,7 +320,7 @@ class GifInterlaceTest : public GifTest, public ::testing::WithParamInterface<In
 TEST_P(GifInterlaceTest, RowsComeInThePassOrder) {
   Mode(32);
   const int top = GetParam().top;
-  const Bytes file = Join({Header(1, 20, 0x80 | 2, 0), ColourTable(8),
+  const Bytes file = Join({Header(1, 20, 0x80 | 3, 15), ColourTable(16),
                            ImageDescriptor(0, top, 1, 8, 0x40),
                            ImageData(3, LiteralCodes({0, 1, 2, 3, 4, 5, 6, 7}, 3)), kTrailer});
   ASSERT_EQ(Load(file).status, -1);
@@ -349,10 +355,11 @@ TEST_F(GifTest, CodesGrowToFourBitsWhenEntrySevenIsAdded) {
                                  {2, 3},    // index 2, adds entry 7: next free 8 > mask 7
                                  {3, 4},    // index 3, now 4 bits wide
                                  {5, 4}});  // end
-  const Bytes file = Join({Header(4, 1, 0x80 | 1, 0), ColourTable(4),
+  const Bytes file = Join({Header(5, 1, 0x80 | 2, 7), ColourTable(8),
                            ImageDescriptor(0, 0, 4, 1, 0), ImageData(2, codes), kTrailer});
   ASSERT_EQ(Load(file).status, -1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(GetPixel(int16_t(i), 0), Colour32(i)) << i;
+  EXPECT_EQ(GetPixel(4, 0), Colour32(7));  // background
 }
 
 TEST_F(GifTest, FullTableKeepsTwelveBitCodesUntilTheEnd) {
@@ -421,9 +428,7 @@ TEST_F(GifTest, ImagesFollowOneAnotherAndRepeatStartsAgain) {
     GifNextImage(0, 0, reader);
     EXPECT_EQ(GetPixel(0, 0), Colour32(2));
     EXPECT_EQ(GetPixel(1, 0), Colour32(1));  // background
-    SetTransparentColour(0);                 // the next image must not fill over this
-    PutPixel(0, 0, 0x123456);
-    SetTransparentColour(-1);
+    PutPixel(0, 0, 0x123456);                // the next image must not fill over this
     GifNextImage(0, 0, reader);
     EXPECT_EQ(GetPixel(0, 0), 0x123456);     // no second background fill
     EXPECT_EQ(GetPixel(1, 0), Colour32(3));
@@ -486,12 +491,16 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
 
 TEST_F(GifTest, DataThatEndsWhileCodesAreNeededStopsTheImageQuietly) {
   Mode(32);
-  // Two rows of four, but the data ends after three indices: no row is complete. The next
+  // Two rows of eight, but the data ends after four indices: no row is complete. The next
   // image of the file is found where the first one's data ended.
-  const Bytes short_data = ImageData(2, PackCodes({{4, 3}, {1, 3}, {2, 3}, {3, 3}}));
-  const Bytes file = Join({Header(5, 2, 0x80 | 1, 0), ColourTable(4),
-                           GraphicControl(1, 3), ImageDescriptor(0, 0, 4, 2, 0), short_data,
-                           ImageDescriptor(4, 0, 1, 1, 0), ImageData(2, LiteralCodes({2}, 2)),
+  const Bytes short_data = ImageData(2, PackCodes({{4, 3},    // clear
+                                                   {1, 3},    // index 1
+                                                   {2, 3},    // index 2, entry 6
+                                                   {3, 3},    // index 3, entry 7: 4 bits
+                                                   {1, 4}}));  // index 1; 16 bits in all
+  const Bytes file = Join({Header(9, 2, 0x80 | 1, 0), ColourTable(4),
+                           GraphicControl(1, 3), ImageDescriptor(0, 0, 8, 2, 0), short_data,
+                           ImageDescriptor(8, 0, 1, 1, 0), ImageData(2, LiteralCodes({2}, 2)),
                            kTrailer});
   pc::AddMemoryFile("C:\\PIC.GIF", file);
   GifReader reader;
@@ -501,7 +510,7 @@ TEST_F(GifTest, DataThatEndsWhileCodesAreNeededStopsTheImageQuietly) {
     EXPECT_EQ(Screen.TransparentColour, -1);
     EXPECT_EQ(GetPixel(0, 0), Colour32(0));  // the background stays
     GifNextImage(0, 0, reader);
-    EXPECT_EQ(GetPixel(4, 0), Colour32(2));
+    EXPECT_EQ(GetPixel(8, 0), Colour32(2));
   });
   EXPECT_EQ(end.status, -1);
   EXPECT_TRUE(end.echoed.empty());
@@ -572,6 +581,183 @@ TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
   EXPECT_EQ(GetPixel(1, 1), Colour32(2));
   EXPECT_EQ(GetPixel(0, 2), Colour32(3));
   EXPECT_EQ(GetPixel(0, 3), 0);
+}
+
+// Comparison with reference decodes ------------------------------------------------------
+//
+// Files are drawn through LoadGif at (0, 0) on a 640 x 480 x 32 screen and compared pixel for
+// pixel with a decode by another program: for files made here by ImageMagick and giflib's
+// encoder, ImageMagick's decode of the first image; for the public files, the agreed
+// reference decode beside each file (*.ref.png, with *.ref.rgba.png telling which pixels are
+// transparent). The reader draws only the first image of a file.
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> rgba;  // 0xAARRGGBB
+};
+
+std::optional<Picture> ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+  Picture picture;
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  picture.rgba.resize(size_t(picture.width) * size_t(picture.height));
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return std::nullopt;
+  return picture;
+}
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Shell(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+
+// The logical screen and the first image's rectangle, found by walking the blocks.
+struct GifLayout {
+  int screen_width = 0, screen_height = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  bool found = false;
+};
+
+GifLayout FirstImage(const Bytes& gif) {
+  GifLayout layout;
+  const auto u16 = [&](size_t at) { return at + 1 < gif.size() ? gif[at] | gif[at + 1] << 8 : 0; };
+  if (gif.size() < 13) return layout;
+  layout.screen_width = u16(6);
+  layout.screen_height = u16(8);
+  size_t at = 13 + ((gif[10] & 0x80) ? 3u << ((gif[10] & 7) + 1) : 0u);
+  while (at < gif.size()) {
+    if (gif[at] == 0x2C) {
+      layout.left = u16(at + 1);
+      layout.top = u16(at + 3);
+      layout.width = u16(at + 5);
+      layout.height = u16(at + 7);
+      layout.found = true;
+      return layout;
+    }
+    if (gif[at] != 0x21 || at + 2 >= gif.size()) return layout;
+    at += 2;
+    while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+    ++at;
+  }
+  return layout;
+}
+
+// Draws the file and counts the pixels that differ from the reference (transparent ones and
+// those outside the screen are not compared). Returns -1 when the load did not return.
+class GifReferenceTest : public GifTest {
+ protected:
+  long Differences(const Bytes& file, const Picture& reference, const Picture* alpha,
+                   std::string* first_difference) {
+    Boot(pc::MachineConfig{});
+    Mode(32);
+    const GifLayout layout = FirstImage(file);
+    if (!layout.found) return -1;
+    if (Load(file).status != -1) return -1;
+    // The reference is either the image itself or the whole logical screen.
+    int dx = layout.left, dy = layout.top;
+    const bool whole_screen = reference.width != layout.width || reference.height != layout.height;
+    if (whole_screen) dx = dy = 0;
+    long differences = 0;
+    for (int r = 0; r < reference.height; ++r) {
+      for (int c = 0; c < reference.width; ++c) {
+        const int sx = c + dx, sy = r + dy;
+        if (sx >= 640 || sy >= 480) continue;
+        if (whole_screen && (sx < layout.left || sx >= layout.left + layout.width ||
+                             sy < layout.top || sy >= layout.top + layout.height)) {
+          continue;
+        }
+        const size_t i = size_t(r) * size_t(reference.width) + size_t(c);
+        if (alpha != nullptr && (alpha->rgba[i] >> 24) == 0) continue;
+        const uint32_t want = reference.rgba[i] & 0xFFFFFF;
+        const uint32_t got = uint32_t(GetPixel(int16_t(sx), int16_t(sy))) & 0xFFFFFF;
+        if (want != got && differences++ == 0 && first_difference != nullptr) {
+          char text[96];
+          std::snprintf(text, sizeof text, "(%d, %d): %06X, reference %06X", sx, sy, got, want);
+          *first_difference = text;
+        }
+      }
+    }
+    return differences;
+  }
+};
+
+TEST_F(GifReferenceTest, FilesMadeByImageMagickAndGiflibMatchTheirDecode) {
+  if (!Shell("convert -version") || !Shell("gifbuild -v")) GTEST_SKIP() << "no ImageMagick or giflib tools";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vorn_gifref_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Made {
+    std::string name, options;
+  };
+  const std::vector<Made> made = {
+      {"plasma256", "-colors 256"},
+      {"interlaced", "-colors 200 -interlace GIF"},
+      {"sixteen", "-colors 16"},
+      {"two", "-colors 2"},
+      {"odd_size", "-resize 97x61! -colors 77"},
+  };
+  for (const Made& m : made) {
+    const std::filesystem::path gif = folder / (m.name + ".gif");
+    const std::filesystem::path giflib = folder / (m.name + "_giflib.gif");
+    ASSERT_TRUE(Shell("convert -seed 5 -size 203x117 plasma:fractal " + m.options + " " + gif.string()));
+    // giflib's own encoder writes the same picture again from giflib's text form.
+    ASSERT_TRUE(Shell("gifbuild -d " + gif.string() + " > " + (folder / "dump.txt").string() +
+                    " && gifbuild " + (folder / "dump.txt").string() + " > " + giflib.string()));
+    for (const auto& path : {gif, giflib}) {
+      const std::filesystem::path png = path.string() + ".png";
+      const std::string to_png = "convert '" + path.string() + "[0]' " + png.string();
+      ASSERT_TRUE(Shell(to_png)) << to_png;
+      const auto reference = ReadPng(png);
+      ASSERT_TRUE(reference.has_value()) << path;
+      std::string first;
+      EXPECT_EQ(Differences(ReadFile(path), *reference, nullptr, &first), 0)
+          << path.filename() << " " << first;
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Public files that this reader draws otherwise than the reference, and why.
+const std::map<std::string, std::string> kDrawnOtherwise = {
+    // The code read after a clear code is drawn as the first pixel, even another clear code.
+    {"double-clears.gif", "a clear code right after a clear code is drawn as a pixel"},
+    {"many-clears.gif", "a clear code right after a clear code is drawn as a pixel"},
+    // 65535 pixels wide: wider than the index row, so the image is not drawn.
+    {"max-width.gif", "wider than the index row"},
+};
+
+TEST_F(GifReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
+  const std::filesystem::path corpus = VORN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    const std::filesystem::path path = entry.path();
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".gif") continue;
+    const auto reference = ReadPng(path.string() + ".ref.png");
+    if (!reference) continue;  // the decoders did not agree on this one
+    const auto known = kDrawnOtherwise.find(path.filename().string());
+    if (known != kDrawnOtherwise.end()) {
+      // Still an orderly load: it returns, with no message.
+      const LoadEnd end = Load(ReadFile(path));
+      EXPECT_EQ(end.status, -1) << known->first;
+      EXPECT_TRUE(end.echoed.empty()) << known->first;
+      continue;
+    }
+    const auto alpha = ReadPng(path.string() + ".ref.rgba.png");
+    std::string first;
+    const long differences =
+        Differences(ReadFile(path), *reference, alpha ? &*alpha : nullptr, &first);
+    EXPECT_EQ(differences, 0) << path.lexically_relative(corpus) << " " << first;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The PCX reader on small pictures built byte by byte: rows, runs, limits, colours, the
 // header tests and the pictures it refuses.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,7 @@ std::array<uint8_t, 3> TableEntry(int i) {
 // A PCX file: the 128-byte header, the encoded data, the 0x0C marker and the colour table.
 std::vector<uint8_t> PcxFile(const PcxFields& f, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> file(128, 0);
+  file.reserve(128 + data.size() + 1 + 768);
   file[0] = f.manufacturer;        // Manufacturer
   file[1] = 5;                     // Version
   file[2] = 1;                     // Encoding: run-length
@@ -149,7 +155,7 @@ TEST_F(PcxTest, PaddingPixelOfTheLineIsDrawn) {
   f.ymax = 1;
   std::vector<uint8_t> data;
   for (int r = 0; r < 2; ++r) {
-    for (int run = 0; run < 5; ++run) data.insert(data.end(), {0xC0 + 64, uint8_t(r + 1)});
+    for (int run = 0; run < 8; ++run) data.insert(data.end(), {0xC0 + 40, uint8_t(r + 1)});
     data.push_back(uint8_t(50 + r));  // column 320, the padding pixel
   }
   ASSERT_EQ(Load(PcxFile(f, data)).status, -1);
@@ -169,10 +175,10 @@ class PcxRunTest : public PcxTest, public ::testing::WithParamInterface<RunCase>
 
 TEST_P(PcxRunTest, RunDrawsItsCountOfPixels) {
   Mode(32);
-  PcxFields f;
-  f.bytes_per_line = 70;
-  ASSERT_EQ(Load(PcxFile(f, {3, GetParam().run_byte, 7, 9}), 0, 10).status, -1);
   const int count = GetParam().count;
+  PcxFields f;
+  f.bytes_per_line = int16_t(count + 2);  // one row, which ends with the literal 9
+  ASSERT_EQ(Load(PcxFile(f, {3, GetParam().run_byte, 7, 9}), 0, 10).status, -1);
   EXPECT_EQ(GetPixel(0, 10), Colour32(3));
   for (int c = 1; c <= count; ++c) EXPECT_EQ(GetPixel(int16_t(c), 10), Colour32(7)) << c;
   EXPECT_EQ(GetPixel(int16_t(count + 1), 10), Colour32(9));
@@ -313,18 +319,18 @@ PcxFields With(uint8_t manufacturer, uint8_t bits, int16_t bytes_per_line = 4, u
   return f;
 }
 
+std::vector<uint8_t> Prefix(const std::vector<uint8_t>& file, size_t bytes) {
+  return std::vector<uint8_t>(file.begin(), file.begin() + long(bytes));
+}
+
 TEST_F(PcxTest, RefusedFilesEndWithTheirMessageAndFailureStatus) {
   const std::vector<RefusedCase> cases = {
       {"manufacturer 11", PcxFile(With(11, 8), {1}), "Unknown type."},
       {"4 bits per pixel", PcxFile(With(10, 4), {1}), "Not an 8 bit image."},
       {"both wrong: manufacturer first", PcxFile(With(11, 1), {1}), "Unknown type."},
-      {"header only", std::vector<uint8_t>(PcxFile(With(10, 8), {}).begin(),
-                                           PcxFile(With(10, 8), {}).begin() + 128),
-       "PCX file too short."},
+      {"header only", Prefix(PcxFile(With(10, 8), {}), 128), "PCX file too short."},
       {"four bytes", {10, 5, 1, 8}, "PCX file too short."},
-      {"table cut short", std::vector<uint8_t>(PcxFile(With(10, 8), {}).begin(),
-                                               PcxFile(With(10, 8), {}).begin() + 895),
-       "PCX file too short."},
+      {"table cut short", Prefix(PcxFile(With(10, 8), {}), 895), "PCX file too short."},
       {"BytesPerLine 0", PcxFile(With(10, 8, 0), {1}), "Bad PCX line length."},
       {"BytesPerLine -1", PcxFile(With(10, 8, -1), {1}), "Bad PCX line length."},
       {"3 x BytesPerLine above 32767", PcxFile(With(10, 8, 10923, 3), {1}),
@@ -371,6 +377,116 @@ TEST_F(PcxTest, NameIsCompletedAndAMissingFileIsNeitherDrawnNorCreated) {
   EXPECT_EQ(LoadNamed(empty, 0, 0).status, -1);
   EXPECT_EQ(GetPixel(0, 0), 0);
   std::filesystem::remove_all(folder);
+}
+
+// Comparison with reference decodes ------------------------------------------------------
+//
+// Pictures are drawn through LoadPcx at (0, 0) on a 640 x 480 x 32 screen and compared pixel
+// for pixel with another program's decode: ImageMagick's for the files it makes here, the
+// agreed reference decode (*.ref.png) for the public files.
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB
+};
+
+std::optional<Picture> ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+  Picture picture;
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  picture.argb.resize(size_t(picture.width) * size_t(picture.height));
+  if (!png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr)) return std::nullopt;
+  return picture;
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+class PcxReferenceTest : public PcxTest {
+ protected:
+  // Pixels of the drawn picture that differ from the reference; -1 when the load did not
+  // return normally.
+  long Differences(const std::vector<uint8_t>& file, const Picture& reference, std::string* first) {
+    Boot(pc::MachineConfig{});
+    Mode(32);
+    if (Load(file).status != -1) return -1;
+    long differences = 0;
+    for (int r = 0; r < std::min(reference.height, 480); ++r) {
+      for (int c = 0; c < std::min(reference.width, 640); ++c) {
+        const uint32_t want = reference.argb[size_t(r) * size_t(reference.width) + size_t(c)] & 0xFFFFFF;
+        const uint32_t got = uint32_t(GetPixel(int16_t(c), int16_t(r))) & 0xFFFFFF;
+        if (want != got && differences++ == 0) {
+          char text[96];
+          std::snprintf(text, sizeof text, "(%d, %d): %06X, reference %06X", c, r, got, want);
+          *first = text;
+        }
+      }
+    }
+    return differences;
+  }
+};
+
+TEST_F(PcxReferenceTest, FilesMadeByImageMagickMatchItsDecode) {
+  if (!Shell("convert -version")) GTEST_SKIP() << "no ImageMagick";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vorn_pcxref_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Made {
+    std::string name, options;
+  };
+  const std::vector<Made> made = {
+      {"one_plane", "-colors 200 -type palette"},
+      {"one_plane_odd", "-resize 97x61! -colors 60 -type palette"},
+      {"three_planes", "-type truecolor -alpha off"},
+      {"three_planes_odd", "-resize 97x61! -type truecolor -alpha off"},
+  };
+  for (const Made& m : made) {
+    const std::filesystem::path pcx = folder / (m.name + ".pcx");
+    const std::filesystem::path png = folder / (m.name + ".png");
+    ASSERT_TRUE(Shell("convert -seed 5 -size 203x117 plasma:fractal " + m.options + " " + pcx.string()));
+    ASSERT_TRUE(Shell("convert " + pcx.string() + " " + png.string()));
+    const auto reference = ReadPng(png);
+    ASSERT_TRUE(reference.has_value()) << m.name;
+    std::string first;
+    EXPECT_EQ(Differences(ReadFile(pcx), *reference, &first), 0) << m.name << " " << first;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(PcxReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
+  const std::filesystem::path corpus = VORN_CORPUS_DIR;
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  int compared = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    const std::filesystem::path path = entry.path();
+    if (path.extension() != ".pcx") continue;
+    const auto reference = ReadPng(path.string() + ".ref.png");
+    if (!reference) continue;  // the decoders did not agree on this one
+    const std::vector<uint8_t> file = ReadFile(path);
+    if (file.size() > 3 && file[3] != 8) {
+      // Fewer bits per pixel and plane: refused with its message.
+      Boot(pc::MachineConfig{});
+      Mode(32);
+      const LoadEnd end = Load(file);
+      EXPECT_EQ(end.status, pc::kExitFailure) << path.filename();
+      EXPECT_FALSE(end.echoed.empty() || end.echoed.front() != "Not an 8 bit image.") << path.filename();
+      continue;
+    }
+    std::string first;
+    EXPECT_EQ(Differences(file, *reference, &first), 0) << path.lexically_relative(corpus) << " " << first;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace
