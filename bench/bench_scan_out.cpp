@@ -24,7 +24,7 @@ pc::Frame Page(uint8_t bits) {
   return f;
 }
 
-void BM_ScanOut_640x480(benchmark::State& state) {
+void BM_ScanOut_EachDepth_640x480(benchmark::State& state) {
   const pc::Frame frame = Page(uint8_t(state.range(0)));
   std::vector<uint32_t> rgb(640 * 480);
   for (auto _ : state) {
@@ -34,9 +34,9 @@ void BM_ScanOut_640x480(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
 }
-BENCHMARK(BM_ScanOut_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
+BENCHMARK(BM_ScanOut_EachDepth_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
-void BM_Peer_Memcpy_1228800(benchmark::State& state) {
+void BM_Peer_Memcpy_Page_1228800(benchmark::State& state) {
   std::vector<uint8_t> from(kPageBytes, 0x5A), to(kPageBytes);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), to.size());
@@ -45,6 +45,6 @@ void BM_Peer_Memcpy_1228800(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
 }
-BENCHMARK(BM_Peer_Memcpy_1228800);
+BENCHMARK(BM_Peer_Memcpy_Page_1228800);
 
 }  // namespace
