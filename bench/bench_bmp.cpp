@@ -1,6 +1,7 @@
 // LoadImage on a 640x480 24-bit BMP drawn on a 640x480 32-bit screen, beside SDL (load and
 // conversion to ARGB8888) and stb_image on the same file. The file is made by ImageMagick
-// when the benchmark starts.
+// when the benchmark starts. The peers read the host file (from the page cache); LoadImage
+// reads it from memory through the DOS file layer, and, for comparison, from the host file.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,7 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "import/loader.h"
 #include "platform/dos_files.h"
@@ -35,7 +39,9 @@ const fs::path& BenchBitmap() {
   return path;
 }
 
-void BM_LoadImage_Bmp24_640x480x32(benchmark::State& state) {
+// One load after another on a 640x480 32-bit screen. `from_memory`: the DOS file layer serves
+// the file from memory (AddMemoryFile); otherwise every open reads the host file.
+void LoadImageBench(benchmark::State& state, bool from_memory) {
   const fs::path& file = BenchBitmap();
   if (file.empty()) {
     state.SkipWithError("ImageMagick's convert could not make the picture");
@@ -44,6 +50,11 @@ void BM_LoadImage_Bmp24_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
   ResetScreenState();
   pc::SetDriveFolder('D', file.parent_path());
+  if (from_memory) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pc::AddMemoryFile("D:\\PLASMA.BMP", std::move(bytes));
+  }
   int16_t depth = 32;
   SetMode640x480(depth);
   for (auto _ : state) {
@@ -55,7 +66,14 @@ void BM_LoadImage_Bmp24_640x480x32(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
 }
+
+void BM_LoadImage_Bmp24_640x480x32(benchmark::State& state) { LoadImageBench(state, true); }
 BENCHMARK(BM_LoadImage_Bmp24_640x480x32)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadImage_Bmp24_640x480x32_HostFile(benchmark::State& state) {
+  LoadImageBench(state, false);
+}
+BENCHMARK(BM_LoadImage_Bmp24_640x480x32_HostFile)->Unit(benchmark::kMicrosecond);
 
 void BM_Peer_SdlBmp24(benchmark::State& state) {
   const fs::path& file = BenchBitmap();
