@@ -70,13 +70,19 @@ class CursorTest : public MachineTest, public ::testing::WithParamInterface<Dept
   uint32_t Shown(int x, int y) { return Pixel(Watched(), x, y); }
   uint32_t Original(int x, int y) const { return Pixel(original_, x, y); }
 
-  // The 16 x 16 pixels at (x, y) as they stand now.
-  std::vector<uint32_t> Square(int x, int y) {
-    std::vector<uint32_t> square;
+  // What the cursor looks like at (x, y): the 16 x 16 pixels as they stand now, with -1 for
+  // a pixel that still shows the pattern. Pixels beyond the right edge count as -1.
+  std::vector<int64_t> Look(int x, int y) {
+    std::vector<int64_t> look;
     auto bytes = Watched();
-    for (int r = 0; r < 16; ++r)
-      for (int c = 0; c < 16; ++c) square.push_back(Pixel(bytes, x + c, y + r));
-    return square;
+    for (int r = 0; r < 16; ++r) {
+      for (int c = 0; c < 16; ++c) {
+        const bool on_screen = x + c < Width();
+        const uint32_t now = on_screen ? Pixel(bytes, x + c, y + r) : 0;
+        look.push_back(!on_screen || now == Original(x + c, y + r) ? -1 : int64_t(now));
+      }
+    }
+    return look;
   }
 
   // Pixels (x, y) of the first page that differ from the pattern.
@@ -134,7 +140,7 @@ TEST_P(CursorTest, TheArrowIsDrawnInBlackAndItsOwnWhiteOnly) {
 TEST_P(CursorTest, RefreshMovesTheCursorWithoutTraces) {
   Point(100, 50);
   MouseShow();
-  const auto arrow = Square(100, 50);
+  const auto arrow = Look(100, 50);
 
   struct Step {
     int x, y;
@@ -142,7 +148,7 @@ TEST_P(CursorTest, RefreshMovesTheCursorWithoutTraces) {
   for (const Step& s : steps) {
     Point(s.x, s.y);
     MouseRefresh();
-    EXPECT_EQ(Square(s.x, s.y), arrow) << s.x << "," << s.y;
+    EXPECT_EQ(Look(s.x, s.y), arrow) << s.x << "," << s.y;
     EXPECT_EQ(Screen.Mouse.CursorX, s.x);
     EXPECT_EQ(Screen.Mouse.CursorY, s.y);
   }
@@ -211,13 +217,13 @@ TEST_P(CursorTest, MoveToAHiddenCursorOnlyMovesThePointer) {
 TEST_P(CursorTest, MoveToAVisibleCursorDrawsItWhereTheDriverPutThePointer) {
   Point(100, 50);
   MouseShow();
-  const auto arrow = Square(100, 50);
+  const auto arrow = Look(100, 50);
   SetMouseRange(0, 0, 400, 300);
   MouseMoveTo(500, 250);  // the driver keeps the pointer inside its range
   EXPECT_EQ(Screen.Mouse.CursorVisible, 1);
   EXPECT_EQ(Screen.Mouse.CursorX, 400);
   EXPECT_EQ(Screen.Mouse.CursorY, 250);
-  EXPECT_EQ(Square(400, 250), arrow);
+  EXPECT_EQ(Look(400, 250), arrow);
   EXPECT_EQ(Shown(100, 50), Original(100, 50));
   MouseHide();
   EXPECT_EQ(Watched(), original_);
@@ -281,7 +287,7 @@ TEST_P(CursorTest, TheKeyColourLeavesItsPixelsOut) {
 TEST_P(CursorTest, AtTheRightEdgeOnlyTheLeftColumnsAppear) {
   Point(100, 50);
   MouseShow();
-  const auto arrow = Square(100, 50);
+  const auto arrow = Look(100, 50);
   MouseHide();
 
   const int x = Width() - 8;
@@ -290,9 +296,11 @@ TEST_P(CursorTest, AtTheRightEdgeOnlyTheLeftColumnsAppear) {
   for (auto [cx, cy] : Changed()) {
     EXPECT_TRUE(cx >= x && cx < Width() && cy >= 50 && cy < 66) << cx << "," << cy;
   }
-  auto bytes = Watched();
+  const auto clipped = Look(x, 50);
   for (int r = 0; r < 16; ++r) {
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(Pixel(bytes, x + c, 50 + r), arrow[r * 16 + c]);
+    for (int c = 0; c < 16; ++c) {
+      EXPECT_EQ(clipped[r * 16 + c], c < 8 ? arrow[r * 16 + c] : -1) << r << "," << c;
+    }
   }
   MouseHide();
   EXPECT_EQ(Watched(), original_);

@@ -42,6 +42,14 @@ class PagesTest : public MachineTest, public ::testing::WithParamInterface<int16
     return square;
   }
   std::vector<uint8_t> Square(int page, int x, int y) { return Square(Watched(), page, x, y); }
+  // The same with -1 for every byte that still shows the pattern: the cursor's look,
+  // whatever lies under it.
+  std::vector<int> Look(int page, int x, int y) {
+    const auto now = Square(page, x, y), before = Square(original_, page, x, y);
+    std::vector<int> look(now.size());
+    for (size_t i = 0; i < now.size(); ++i) look[i] = now[i] == before[i] ? -1 : now[i];
+    return look;
+  }
 
   struct Display {
     int16_t visible;
@@ -86,13 +94,13 @@ TEST_P(PagesTest, TheDisplayStartIsThePagesFirstRow) {
 TEST_P(PagesTest, TheCursorFollowsToTheNewPage) {
   machine().mouse().Deliver(100, 50, 0);
   MouseShow();
-  const auto arrow = Square(0, 100, 50);
-  ASSERT_NE(arrow, Square(original_, 0, 100, 50));
+  const auto arrow = Look(0, 100, 50);
+  ASSERT_NE(arrow, std::vector<int>(arrow.size(), -1));
   Screen.TransparentColour = 0x21;
   SetActivePage(2);
 
   SetVisiblePage(1);
-  EXPECT_EQ(Square(1, 100, 50), arrow);
+  EXPECT_EQ(Look(1, 100, 50), arrow);
   EXPECT_EQ(Square(0, 100, 50), Square(original_, 0, 100, 50));
   EXPECT_EQ(Screen.Mouse.CursorVisible, 1);
   EXPECT_EQ(Screen.Mouse.CursorX, 100);
@@ -103,7 +111,7 @@ TEST_P(PagesTest, TheCursorFollowsToTheNewPage) {
 
   // Back and forth: every page keeps only its own pixels.
   SetVisiblePage(0);
-  EXPECT_EQ(Square(0, 100, 50), arrow);
+  EXPECT_EQ(Look(0, 100, 50), arrow);
   EXPECT_EQ(Square(1, 100, 50), Square(original_, 1, 100, 50));
   MouseHide();
   EXPECT_EQ(Watched(), original_);
@@ -112,10 +120,10 @@ TEST_P(PagesTest, TheCursorFollowsToTheNewPage) {
 TEST_P(PagesTest, TheCursorGoesWhereThePointerIsNow) {
   machine().mouse().Deliver(100, 50, 0);
   MouseShow();
-  const auto arrow = Square(0, 100, 50);
+  const auto arrow = Look(0, 100, 50);
   machine().mouse().Deliver(300, 200, 0);  // not yet refreshed
   SetVisiblePage(1);
-  EXPECT_EQ(Square(1, 300, 200), arrow);
+  EXPECT_EQ(Look(1, 300, 200), arrow);
   EXPECT_EQ(Square(0, 100, 50), Square(original_, 0, 100, 50));
   MouseHide();
   EXPECT_EQ(Watched(), original_);
