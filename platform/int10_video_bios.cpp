@@ -121,8 +121,9 @@ void Vbe(VideoAdapter::State& s, Registers& r) {
     case 0x02: {  // 4F02h — set mode
       const uint16_t mode = r.bx & 0x3FFF;
       const bool keep = (r.bx & 0x8000) != 0;
+      // The windows stay where they were: the library keeps its own record of the window
+      // position across a mode set and skips the call when a block is already in view.
       r.ax = SetAdapterMode(s, mode, !keep) ? kVbeOk : kVbeFailed;
-      if (r.ax == kVbeOk) PositionWindow(s, 0, 0), PositionWindow(s, 1, 0);
       return;
     }
     case 0x03:  // 4F03h — current mode
@@ -176,9 +177,7 @@ void VideoAdapter::Int10(Registers& r) {
       const uint8_t mode = r.al() & 0x7F;
       if (mode == kModeText40 || mode == kModeText80 || mode == kModeCga320 ||
           mode == kModePlanar640 || mode == kModeVga320) {
-        SetAdapterMode(s, mode, (r.al() & 0x80) == 0);
-        PositionWindow(s, 0, 0);
-        PositionWindow(s, 1, 0);
+        SetAdapterMode(s, mode, (r.al() & 0x80) == 0);  // windows stay, as for 4F02h
       }
       return;
     }

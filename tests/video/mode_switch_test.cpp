@@ -5,6 +5,7 @@
 
 #include "mouse/mouse_events.h"
 #include "video/frame_access.h"
+#include "video/pixels.h"
 #include "video_fixture.h"
 
 namespace {
@@ -129,6 +130,24 @@ TEST_F(ModeSwitchTest, TheCurrentModeIsNotSetAgainButTheStateIsRefreshed) {
   EXPECT_EQ(Screen.CursorNeedsInit, 1);
   EXPECT_EQ(machine().mouse().max_x(), 640);
   EXPECT_EQ(machine().mouse().max_y(), 480);
+}
+
+TEST_F(ModeSwitchTest, AfterAModeChangeDrawingLandsInTheBlockTheWindowIsRecordedOn) {
+  SetPixelFormat(3);
+  SetVideoMode(int16_t(ModeNumber(640, 480, 32)));
+  PutPixel(0, 479, 0x010203);  // leaves the window on block 18
+  ASSERT_EQ(Screen.CurrentBank, 18);
+  SetVideoMode(int16_t(ModeNumber(800, 600, 32)));
+
+  // Row 369 of 800x600x32 starts at 1180800, inside block 18: no window call is needed, so
+  // the pixel must reach block 18 and not the block 0 of a window the mode set moved.
+  const uint32_t linear = 369u * 3200u;
+  ASSERT_EQ(linear >> 16, 18u);
+  PutPixel(0, 369, 0xABCDEF);
+  const auto memory = video().memory();
+  EXPECT_EQ(memory[linear], 0xEF);
+  EXPECT_EQ(memory[linear + 2], 0xAB);
+  EXPECT_EQ(memory[linear & 0xFFFF], 0x00);
 }
 
 TEST_F(ModeSwitchTest, BankShiftCountsTheHalvingsOf64ToTheGranularity) {
