@@ -5,16 +5,27 @@
 #include <cstdint>
 #include <span>
 
-// The buffer holds the run's pixel values; a run longer than the buffer draws or reads nothing.
+// Draws the run's pixel values on row y from the smaller to the larger x (never mirrored),
+// clipped to the clip rectangle, skipping pixels equal to TransparentColour (in 32 bits the
+// fourth byte is not compared). A run longer than the buffer draws nothing.
 void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source);
+// Reads row y from the smaller to the larger x into the buffer, clipped to the screen; the
+// buffer's pixels off the screen are left alone. A run longer than the buffer reads nothing.
 void GetScanLine(int16_t y, int16_t x1, int16_t x2, std::span<uint8_t> destination);
 
-// Converters write `count` pixel values; a count beyond either buffer converts nothing.
+// Converters write `count` pixel values; a count beyond either buffer, or an index beyond
+// the table, converts nothing.
+// 24-bit (blue, green, red) pixels to the mode's pixel values; nothing on a palette screen.
 void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> source, int16_t count);
+// 8-bit indices to the table's pixel values; nothing on a palette screen.
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count);
+// 4-bit indices, high nibble first, to the table's pixel values (the indices themselves on a
+// palette screen); an odd count takes its last pixel from the high nibble of one more byte.
 void ConvertRow4(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count);
 
+// The value rotated left by n mod 16 bits.
 uint16_t RotateWord(uint16_t value, int16_t n);
+// Splits a colour into 8-bit red, green and blue (the 15- and 16-bit channels widened).
 void ColourToRgb(int32_t colour, int16_t& red, int16_t& green, int16_t& blue);
