@@ -55,6 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
         Row24Case{8, Bytes(20, 0xEE)}),
     [](const auto& info) { return std::to_string(info.param.bits) + "bpp"; });
 
+// A longer row at 32 bits: every pixel keeps its own blue, green and red, in groups of four
+// and in the pixels left over.
+TEST_F(ConverterTest, Row24LongRowAt32Bits) {
+  SetMode(32);
+  Bytes source(3 * 11);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(0x10 + i);
+  Bytes destination(4 * 12, 0xEE);
+  ConvertRow24(destination, source, 11);
+  for (size_t p = 0; p < 11; ++p) {
+    EXPECT_EQ(destination[4 * p + 0], source[3 * p + 0]) << p;
+    EXPECT_EQ(destination[4 * p + 1], source[3 * p + 1]) << p;
+    EXPECT_EQ(destination[4 * p + 2], source[3 * p + 2]) << p;
+    EXPECT_EQ(destination[4 * p + 3], 0) << p;
+  }
+  EXPECT_EQ(Bytes(destination.begin() + 44, destination.end()), Bytes(4, 0xEE));
+}
+
 TEST_F(ConverterTest, Row24GreyAt15Bits) {
   SetMode(15);
   Bytes destination(2);
