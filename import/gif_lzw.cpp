@@ -97,13 +97,26 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
     return code;
   };
 
+  // String lengths let most strings be written straight into the row, last character
+  // first, without the stack. A length that does not match the chain (entries left over
+  // from before a clear code, or chains that loop) sends the code down the stack's way.
+  std::array<uint16_t, kTableEntries> lengths;
+  lengths.fill(1);
+  uint16_t* const length = lengths.data();
+
   int old_code = 0, first_character = 0;
   for (;;) {
     int code = get_code();
     if (code < 0) return GifDecodeEnd::kDataEnded;
-    if (code == end_code) return GifDecodeEnd::kEndCode;
 
-    if (code == clear_code) {
+    if (code < clear_code) {
+      // A single index: the commonest code in detailed pictures.
+      row[column++] = uint8_t(code);
+      if (column == width) row_done();
+      first_character = code;
+    } else if (code == end_code) {
+      return GifDecodeEnd::kEndCode;
+    } else if (code == clear_code) {
       next_free = first_free;
       code_size = initial_code_size;
       mask = initial_mask;
@@ -111,42 +124,73 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
       if (code < 0) return GifDecodeEnd::kDataEnded;
       old_code = first_character = code;
       emit(code);
+      if (code == end_code) return GifDecodeEnd::kEndCode;
+      if (complete) return GifDecodeEnd::kComplete;
+      continue;
     } else {
       if (code > next_free) return GifDecodeEnd::kUndefinedCode;
-      int current = code;
-      size_t depth = 0;
-      if (code == next_free) {
-        current = old_code;
-        stack[depth++] = uint16_t(first_character);
-      }
-      while (current >= first_free) {
-        if (depth == kTableEntries) return GifDecodeEnd::kChainTooLong;
-        stack[depth++] = suffix[current];
-        current = prefix[current];
-      }
-      first_character = current;
-      emit(current);
-      // Pop the string onto the row, as far as the row reaches at a time.
-      while (depth > 0) {
-        const size_t count = std::min(depth, width - column);
-        uint8_t* out = row.data() + column;
-        for (size_t i = 0; i < count; ++i) out[i] = uint8_t(stack[depth - 1 - i]);
-        depth -= count;
-        column += count;
-        if (column == width) row_done();
-      }
-
-      if (next_free < kTableEntries) {
-        prefix[next_free] = uint16_t(old_code);
-        suffix[next_free] = uint16_t(first_character);
-        ++next_free;
-        if (next_free > mask && code_size < kLargestCodeSize) {
-          ++code_size;
-          mask = 2 * mask + 1;
+      const bool repeat = code == next_free;  // the entry being defined
+      const size_t string_length = size_t(repeat ? length[old_code] + 1 : length[code]);
+      bool written = false;
+      if (string_length <= width - column) {
+        uint8_t* const start = row.data() + column;
+        uint8_t* out = start + string_length - 1;
+        int current = code;
+        if (repeat) {
+          *out-- = uint8_t(first_character);
+          current = old_code;
+        }
+        while (current >= first_free && out > start) {
+          *out-- = uint8_t(suffix[current]);
+          current = prefix[current];
+        }
+        if (out == start && current < first_free) {
+          *out = uint8_t(current);
+          first_character = current;
+          column += string_length;
+          if (column == width) row_done();
+          written = true;
         }
       }
-      old_code = code;
+      if (!written) {
+        int current = code;
+        size_t depth = 0;
+        if (repeat) {
+          current = old_code;
+          stack[depth++] = uint16_t(first_character);
+        }
+        while (current >= first_free) {
+          if (depth == kTableEntries) return GifDecodeEnd::kChainTooLong;
+          stack[depth++] = suffix[current];
+          current = prefix[current];
+        }
+        first_character = current;
+        emit(current);
+        // Pop the string onto the row, as far as the row reaches at a time.
+        while (depth > 0) {
+          const size_t count = std::min(depth, width - column);
+          uint8_t* out = row.data() + column;
+          for (size_t i = 0; i < count; ++i) out[i] = uint8_t(stack[depth - 1 - i]);
+          depth -= count;
+          column += count;
+          if (column == width) row_done();
+        }
+      }
     }
+
+    // A code after the first of a string adds an entry: the last string and the first
+    // character of this one.
+    if (next_free < kTableEntries) {
+      prefix[next_free] = uint16_t(old_code);
+      suffix[next_free] = uint16_t(first_character);
+      length[next_free] = uint16_t(std::min(length[old_code] + 1, kTableEntries + 1));
+      ++next_free;
+      if (next_free > mask && code_size < kLargestCodeSize) {
+        ++code_size;
+        mask = 2 * mask + 1;
+      }
+    }
+    old_code = code;
     if (code == end_code) return GifDecodeEnd::kEndCode;  // read just after a clear code
     if (complete) return GifDecodeEnd::kComplete;
   }

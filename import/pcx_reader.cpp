@@ -35,6 +35,8 @@ bool OnScreenRange(int value) {
 // buffer cleared before each refill so that bytes past the end of the file read as 0.
 class PcxInput {
  public:
+  static constexpr size_t kBufferBytes = 256;
+
   explicit PcxInput(ImageFile& file) : file_(file) {}
 
   void Start(uint32_t offset) {
@@ -42,20 +44,58 @@ class PcxInput {
     Refill();
   }
 
-  uint8_t Next() {
-    if (at_ == buffer_.size()) Refill();
-    return buffer_[at_++];
-  }
-
- private:
   void Refill() {
     buffer_.fill(0);
     file_.Read(buffer_);
-    at_ = 0;
   }
 
+  const uint8_t* data() const { return buffer_.data(); }
+
+ private:
   ImageFile& file_;
-  std::array<uint8_t, 256> buffer_{};
+  std::array<uint8_t, kBufferBytes> buffer_{};
+};
+
+// The decoders' place in the input, kept in the decoding loop itself.
+class PcxCursor {
+ public:
+  explicit PcxCursor(PcxInput& input) : input_(input), data_(input.data()) {}
+
+  uint8_t Next() {
+    if (at_ == PcxInput::kBufferBytes) {
+      input_.Refill();
+      at_ = 0;
+    }
+    return data_[at_++];
+  }
+
+  // One code: a byte below 0xC0 is one pixel of its own value; a byte from 0xC0 up is a run
+  // of (byte - 0xC0) pixels of the byte that follows.
+  struct Code {
+    int count;
+    uint8_t value;
+    bool run;
+  };
+  // Whether the next code lies whole in the buffer (at least two bytes left).
+  bool WholeCodes() const { return at_ + 2 <= PcxInput::kBufferBytes; }
+  size_t at() const { return at_; }
+  void set_at(size_t at) { at_ = at; }
+
+  Code NextCode() {
+    if (at_ + 2 <= PcxInput::kBufferBytes) {
+      const uint8_t t = data_[at_], after = data_[at_ + 1];
+      const bool run = t >= kRunMarker;
+      at_ += run ? 2 : 1;
+      return {run ? t - kRunMarker : 1, run ? after : t, run};
+    }
+    const uint8_t t = Next();
+    if (t < kRunMarker) return {1, t, false};
+    return {t - kRunMarker, Next(), true};
+  }
+
+ private:
+  PcxInput& input_;
+  const uint8_t* data_;
   size_t at_ = 0;
 };
 
@@ -70,7 +110,6 @@ struct PcxCanvas {
   std::array<int32_t, 256> colours{};  // channel colours on a direct-colour screen
 
   int32_t Colour(uint8_t index) const { return palette_screen ? index : colours[index]; }
-  bool Finished(int row) const { return row > row_limit || row > last_row; }
 };
 
 // The value a pixel store leaves in video memory for a channel colour: the index at 8 bits,
@@ -84,23 +123,28 @@ uint32_t StoredValue(int32_t colour, int bits_per_pixel) {
 // scan-line call. The pixels a row draws always run from its column 0 without gaps (a code
 // is drawn only while its column is below the limit, and columns only grow), so the row is
 // exactly what single pixel and line writes would leave on the screen.
+//
+// Stores may run past the pixels they are for (whole 4-byte stores at 24 bits, a fixed
+// 16-pixel fill for every run): what they leave beyond is overwritten by the codes that
+// follow before it is drawn, or lies beyond the row's drawn pixels.
 template <int kBytes>
 class PcxRow {
  public:
+  static constexpr int kFixedFill = 16;
+
   PcxRow(const PcxCanvas& canvas, int pixels)
-      : canvas_(canvas), bytes_(size_t(pixels) * kBytes) {}
+      : canvas_(canvas), bytes_((size_t(pixels) + kFixedFill) * kBytes + 4) {}
 
   void Put(int column, uint32_t value) {
-    std::memcpy(bytes_.data() + size_t(column) * kBytes, &value, kBytes);
+    std::memcpy(bytes_.data() + size_t(column) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
   }
 
   void Fill(int column, int count, uint32_t value) {
     uint8_t* out = bytes_.data() + size_t(column) * kBytes;
-    if constexpr (kBytes == 1) {
-      std::memset(out, int(value), size_t(count));
-    } else {
-      for (int i = 0; i < count; ++i) std::memcpy(out + size_t(i) * kBytes, &value, kBytes);
-    }
+    for (int i = 0; i < kFixedFill; ++i)
+      std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+    for (int i = kFixedFill; i < count; ++i)
+      std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
   }
 
   // Writes the row's first `pixels` pixels at screen row y + row.
@@ -133,6 +177,58 @@ class KeyOff {
   int32_t saved_;
 };
 
+// Where a decoder stands: its place in the input buffer, in the line and in the budget.
+struct PcxDecodeState {
+  size_t at = 0;       // next byte of the input buffer
+  int column = 0;      // bytes of the current line so far
+  int write = 0;       // write index of the three-plane line buffer
+  int drawn = 0;       // one plane: pixels of the current row drawn so far
+  int64_t codes = 0;   // codes taken
+};
+
+// One plane, the codes that lie whole in the input buffer: stops at the end of the line, of
+// the budget or of the buffer's whole codes. Returns true at the end of a line.
+template <int kBytes>
+[[gnu::noinline]] bool DecodeOnePlaneCodes(const uint8_t* data, PcxRow<kBytes>& pixels,
+                                           const std::array<uint32_t, 256>& stored,
+                                           int bytes_per_line, int column_limit, int64_t budget,
+                                           PcxDecodeState& state) {
+  size_t at = state.at;
+  int column = state.column, drawn = state.drawn;
+  int64_t codes = state.codes;
+  bool line_end = false;
+  while (codes < budget && at + 2 <= PcxInput::kBufferBytes) {
+    const uint8_t t = data[at];
+    int count = 1;
+    if (t < kRunMarker) {
+      if (column < column_limit) {
+        pixels.Put(column, stored[t]);
+        drawn = column + 1;
+      }
+      at += 1;
+    } else {
+      count = t - kRunMarker;
+      // A run of count 0 draws nothing (a line from column k to k - 1 would paint two).
+      if (column < column_limit && count > 0) {
+        pixels.Fill(column, count, stored[data[at + 1]]);
+        drawn = column + count;
+      }
+      at += 2;
+    }
+    ++codes;
+    column += count;
+    if (column >= bytes_per_line) {
+      line_end = true;
+      break;
+    }
+  }
+  state.at = at;
+  state.column = column;
+  state.drawn = drawn;
+  state.codes = codes;
+  return line_end;
+}
+
 // One plane: bytes below 0xC0 are single pixels, others start a run of the byte that
 // follows. A run that reaches past the end of the line is drawn in full on the current row.
 template <int kBytes>
@@ -141,35 +237,98 @@ void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
   const int bits_per_pixel = GetBitsPerPixel();
   for (int i = 0; i < 256; ++i) stored[size_t(i)] = StoredValue(canvas.Colour(uint8_t(i)), bits_per_pixel);
 
+  const int bytes_per_line = canvas.bytes_per_line, column_limit = canvas.column_limit;
+  const int row_limit = std::min(canvas.row_limit, canvas.last_row);
   // A run starts below the end of the line and is at most 63 long.
-  PcxRow<kBytes> pixels(canvas, canvas.bytes_per_line + 63);
-  int column = 0, row = 0, drawn = 0;  // drawn: the row's pixels so far
-  for (int64_t codes = 0; codes < budget && !canvas.Finished(row); ++codes) {
-    const uint8_t t = input.Next();
-    if (t < kRunMarker) {
-      if (column < canvas.column_limit) {
-        pixels.Put(column, stored[t]);
-        drawn = column + 1;
-      }
-      ++column;
+  PcxRow<kBytes> pixels(canvas, bytes_per_line + 63);
+  PcxCursor cursor(input);
+  PcxDecodeState state;
+  int row = 0;
+  while (state.codes < budget && row <= row_limit) {
+    bool line_end = false;
+    if (cursor.WholeCodes()) {
+      state.at = cursor.at();
+      line_end = DecodeOnePlaneCodes(input.data(), pixels, stored, bytes_per_line, column_limit,
+                                     budget, state);
+      cursor.set_at(state.at);
     } else {
-      const uint8_t v = input.Next();
-      const int count = t - kRunMarker;
-      // A run of count 0 draws nothing (a line from column k to k - 1 would paint two).
-      if (count > 0 && column < canvas.column_limit) {
-        pixels.Fill(column, count, stored[v]);
-        drawn = column + count;
+      // A code at the end of the buffer, perhaps across a refill.
+      const PcxCursor::Code code = cursor.NextCode();
+      if (state.column < column_limit) {
+        if (code.run) {
+          pixels.Fill(state.column, code.count, stored[code.value]);
+        } else {
+          pixels.Put(state.column, stored[code.value]);
+        }
+        if (code.count > 0) state.drawn = state.column + code.count;
       }
-      column += count;
+      ++state.codes;
+      state.column += code.count;
+      line_end = state.column >= bytes_per_line;
     }
-    if (column >= canvas.bytes_per_line) {
-      pixels.Draw(row, drawn);
-      drawn = 0;
-      column = 0;  // what a run carried past the line's end is not carried over
+    if (line_end) {
+      pixels.Draw(row, state.drawn);
+      state.drawn = 0;
+      state.column = 0;  // what a run carried past the line's end is not carried over
       ++row;
     }
   }
-  pixels.Draw(row, drawn);  // the row the decoder stopped in
+  pixels.Draw(row, state.drawn);  // the row the decoder stopped in
+}
+
+// Three planes, the codes that lie whole in the input buffer: stops when the write index
+// comes back to 0, at the end of the budget or of the buffer's whole codes. Returns true
+// when the line is complete.
+[[gnu::noinline]] bool DecodePlaneCodes(const uint8_t* data, uint8_t* line, int line_bytes,
+                                        int column_limit, int64_t budget, PcxDecodeState& state) {
+  // Room after the line for a whole fixed-size run store (see below).
+  constexpr int kFixedRun = 64;
+  size_t at = state.at;
+  int column = state.column, write = state.write;
+  int64_t codes = state.codes;
+  bool complete = false;
+  while (codes < budget && at + 2 <= PcxInput::kBufferBytes) {
+    const uint8_t t = data[at];
+    ++codes;
+    if (t < kRunMarker) {
+      line[write] = t;
+      ++at;
+      ++column;
+      if (++write == line_bytes) {
+        write = 0;
+        complete = true;
+        break;
+      }
+      continue;
+    }
+    const uint8_t v = data[at + 1];
+    const int count = t - kRunMarker;
+    at += 2;
+    if (column < column_limit) {
+      if (write + kFixedRun <= line_bytes && column + kFixedRun <= column_limit) {
+        // The bytes stored past the run are stored again by the codes that follow (all of
+        // them below the column limit) before the line is complete.
+        std::memset(line + write, v, kFixedRun);
+      } else {
+        for (int k = 0, to = write; k < count; ++k) {
+          line[to] = v;
+          if (++to == line_bytes) to = 0;
+        }
+      }
+    }
+    column += count;
+    write += count;
+    if (write >= line_bytes) write %= line_bytes;
+    if (write == 0) {
+      complete = true;
+      break;
+    }
+  }
+  state.at = at;
+  state.column = column;
+  state.write = write;
+  state.codes = codes;
+  return complete;
 }
 
 // Three planes: the bytes fill a line buffer of 3 x BytesPerLine; each time its write index
@@ -180,38 +339,50 @@ template <int kBytes>
 void DecodeThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
   const int width = canvas.bytes_per_line;
   const int line_bytes = 3 * width;
+  const int column_limit = canvas.column_limit;
+  const int row_limit = std::min(canvas.row_limit, canvas.last_row);
   const int bits_per_pixel = GetBitsPerPixel();
-  std::vector<uint8_t> line(size_t(line_bytes), 0);
+  // The stored value of a colour is the OR of those of its three channels (each channel
+  // has its own bits in a colour and in a pixel value), so three tables give every pixel.
+  std::array<uint32_t, 256> red_part{}, green_part{}, blue_part{};
+  for (int i = 0; i < 256; ++i) {
+    red_part[size_t(i)] = StoredValue(RgbToColour(int16_t(i), 0, 0), bits_per_pixel);
+    green_part[size_t(i)] = StoredValue(RgbToColour(0, int16_t(i), 0), bits_per_pixel);
+    blue_part[size_t(i)] = StoredValue(RgbToColour(0, 0, int16_t(i)), bits_per_pixel);
+  }
+  std::vector<uint8_t> line_buffer(size_t(line_bytes) + 64, 0);
+  uint8_t* const line = line_buffer.data();
   PcxRow<kBytes> pixels(canvas, width);
-  int column = 0, row = 0, write = 0;
-  for (int64_t codes = 0; codes < budget && !canvas.Finished(row); ++codes) {
-    const uint8_t t = input.Next();
-    if (t < kRunMarker) {
-      line[size_t(write)] = t;
-      if (++write == line_bytes) write = 0;
-      ++column;
+  PcxCursor cursor(input);
+  PcxDecodeState state;
+  int row = 0;
+  while (state.codes < budget && row <= row_limit) {
+    if (cursor.WholeCodes()) {
+      state.at = cursor.at();
+      DecodePlaneCodes(input.data(), line, line_bytes, column_limit, budget, state);
+      cursor.set_at(state.at);
     } else {
-      const uint8_t v = input.Next();
-      const int count = t - kRunMarker;
-      if (column < canvas.column_limit) {
-        for (int k = 0, at = write; k < count; ++k) {
-          line[size_t(at)] = v;
-          if (++at == line_bytes) at = 0;
+      // A code at the end of the buffer, perhaps across a refill.
+      const PcxCursor::Code code = cursor.NextCode();
+      ++state.codes;
+      if (!code.run || state.column < column_limit) {
+        for (int k = 0, to = state.write; k < code.count; ++k) {
+          line[to] = code.value;
+          if (++to == line_bytes) to = 0;
         }
       }
-      column += count;
-      write += count;
-      if (write >= line_bytes) write %= line_bytes;
+      state.column += code.count;
+      state.write = (state.write + code.count) % line_bytes;
     }
-    if (write == 0) {
-      const uint8_t* red = line.data();
+    if (state.write == 0) {
+      const uint8_t* red = line;
       const uint8_t* green = red + width;
       const uint8_t* blue = green + width;
       for (int i = 0; i < width; ++i)
-        pixels.Put(i, StoredValue(RgbToColour(red[i], green[i], blue[i]), bits_per_pixel));
+        pixels.Put(i, red_part[red[i]] | green_part[green[i]] | blue_part[blue[i]]);
       pixels.Draw(row, width);
-      if (column >= canvas.bytes_per_line) {
-        column = 0;
+      if (state.column >= width) {
+        state.column = 0;
         ++row;
       }
     }
