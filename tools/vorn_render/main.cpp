@@ -5,7 +5,9 @@
 //
 // The mode (default 640x480x32) is set through the mode module and cleared to black; INPUT is
 // loaded at X,Y (default 0,0) by the entry point for its extension: .bmp, .ico and .cur by
-// LoadImage, .pcx by LoadPcx, .gif by LoadGif. The input's folder is the machine's drive D:.
+// LoadImage, .pcx by LoadPcx, .gif by LoadGif. A host path is read through its folder as the
+// machine's drive D:; a DOS name such as C:\VORN\VORN.BMP is read as the loaders take it (C: is
+// drive_c beside the executable).
 // A load that ends the program writes its message on stderr, no PNG, and exits 1; the key
 // wait of the failure ends at once. Bad arguments: a usage line, exit 2.
 #include <algorithm>
@@ -108,10 +110,19 @@ int main(int argc, char** argv) {
   pc::MachineScope scope;
   pc::HeadlessFrontend frontend(scope.machine());
 
-  std::error_code error;
-  const std::filesystem::path input = std::filesystem::absolute(options->input, error);
-  pc::SetDriveFolder(kInputDrive, input.parent_path());
-  std::string name = std::string(1, kInputDrive) + ":\\" + input.filename().string();
+  // A host path is reached through its folder as drive D:; a DOS name with a drive that is
+  // no host path (C:\VORN\VORN.BMP) goes to the loader as it is.
+  const std::string given = options->input.string();
+  const bool dos_name = given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
+                        given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
+                        !std::filesystem::exists(options->input);
+  std::string name = given;
+  if (!dos_name) {
+    std::error_code error;
+    const std::filesystem::path input = std::filesystem::absolute(options->input, error);
+    pc::SetDriveFolder(kInputDrive, input.parent_path());
+    name = std::string(1, kInputDrive) + ":\\" + input.filename().string();
+  }
 
   bool mode_refused = false;
   const int status = pc::RunProgram([&] {
