@@ -1,0 +1,19 @@
+// PNG files of the visible frame, for the window's screenshot key and for tools.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace pc {
+
+// Writes `width` x `height` 0x00RRGGBB pixels, row by row, as an 8-bit RGB PNG. Returns false,
+// with the reason in `error`, when the file cannot be written.
+bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb, int width,
+              int height, std::string& error);
+
+// The first name "vorn-N.png" (N from 1) that does not exist yet in `folder`.
+std::filesystem::path NextScreenshotName(const std::filesystem::path& folder);
+
+}  // namespace pc

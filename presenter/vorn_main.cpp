@@ -1,0 +1,5 @@
+// VORN: the slide presentation of the ratings, in a window.
+#include "platform/host/sdl_program.h"
+#include "presenter/presenter.h"
+
+int main() { return pc::RunWindowedProgram("VORN", presenter::RunPresentation); }
