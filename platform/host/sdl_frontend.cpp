@@ -224,6 +224,8 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_vie
     return nullptr;
   }
   SDL_SetWindowMinimumSize(s.window, 320, 240);
+  // The program draws its own pointer (the software cursor); the host's would stand beside it.
+  SDL_ShowCursor(SDL_DISABLE);
   machine.AttachFrontend(f.get());
   return f;
 }

@@ -1,0 +1,101 @@
+# Shared by the vorn window tests: a private X display, the vorn window, clicks in mode
+# pixels, and screenshots of the window compared with the slide bitmaps.
+# Needs: Xvfb, xdotool, xwd, ImageMagick (convert, compare).
+
+SKIP=77
+for tool in Xvfb xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+vorn_pid=
+cleanup() {
+  [ -n "$vorn_pid" ] && kill "$vorn_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display of our own: Xvfb picks a free number and writes it to the pipe.
+start_display() {
+  local fifo="$work/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local number
+  read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY
+}
+
+# Starts vorn (in the work folder, so screenshots land there) and finds its window.
+start_vorn() {
+  (cd "$work" && exec "$VORN" >"$work/vorn.out" 2>&1) &
+  vorn_pid=$!
+  window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^VORN$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "the vorn window did not open"
+  local width
+  width=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {print $2}')
+  if [ -z "$width" ]; then
+    width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1]}')
+  fi
+  scale=$((width / 640))
+  [ "$scale" -ge 1 ] || fail "window width $width"
+}
+
+# Moves the pointer to mode pixel (x, y): the middle of that pixel's square in the window.
+point_at() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+}
+
+# A click as a person makes one: press, hold a moment, release.
+click_at() {
+  point_at "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+}
+
+# The window as 640x480 mode pixels, in $work/$1.png.
+window_shot() {
+  xwd -id "$window" -silent | convert xwd:- -sample 640x480! "$work/$1.png"
+}
+
+# Pixels of the window that differ from a bitmap.
+differing_pixels() {
+  window_shot "$2"
+  compare -metric AE "$work/$2.png" "$1" null: 2>&1 | awk '{print int($1)}'
+}
+
+# Waits until the window shows the bitmap (up to the 16x16 software cursor).
+expect_picture() {
+  local bitmap=$1 name=$2 diff
+  for _ in $(seq 50); do
+    diff=$(differing_pixels "$bitmap" "$name")
+    [ "$diff" -le 256 ] && { echo "ok: $name shown ($diff pixels under the cursor differ)"; return 0; }
+    sleep 0.1
+  done
+  fail "$name: the window differs from $(basename "$bitmap") in $diff pixels"
+}
+
+# Waits for vorn to end; sets $status.
+wait_for_end() {
+  local seconds=$1
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$vorn_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$vorn_pid" 2>/dev/null && fail "vorn still runs after ${seconds}s"
+  wait "$vorn_pid"
+  status=$?
+  vorn_pid=
+}
