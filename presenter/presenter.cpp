@@ -51,13 +51,15 @@ void RunPresentation() {
   int16_t depth = 32;
   SetMode640x480(depth);
   MouseShow();
+  // The cursor is taken off while a picture is drawn under it, so the pixels it saved from
+  // the screen before are not put back onto the new picture when the pointer next moves.
+  MouseHide();
   ShowPicture(kStages[0].picture);  // no clear before the title picture
+  MouseShow();
 
   for (size_t k = 0; k < kStages.size(); ++k) {
     WaitForClick(kStages[k], /*button_seen_up=*/k == 0);
     if (k + 1 == kStages.size()) break;
-    // The cursor is taken off while the screen changes under it, so the pixels it saved from
-    // the old picture are not put back onto the new one when it next moves.
     MouseHide();
     ClearScreen(0);
     ShowPicture(kStages[k + 1].picture);

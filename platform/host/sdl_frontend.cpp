@@ -202,6 +202,14 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_vie
     error = SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that draw nowhere; a window no one can see
+  // or click would wait for ever.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver.empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no X11 or Wayland display to open a window on";
+    return nullptr;
+  }
   std::unique_ptr<SdlFrontend> f(new SdlFrontend(machine));
   Sdl& s = *f->sdl_;
 

@@ -257,8 +257,11 @@ TEST_F(PresentationTest, TheCursorLeavesNoPatchOfTheOldPicture) {
     std::string problem;
   };
   std::vector<Check> checks;
-  auto inspect = [&](int picture, int cx, int cy) {
-    fe().Script([this, &checks, picture, cx, cy] {
+  // Checks the frame the program shows as it waits: the picture everywhere, and the cursor
+  // drawn at the pointer.
+  auto inspect = [&](int picture) {
+    fe().Script([this, &checks, picture] {
+      const int cx = mouse().x(), cy = mouse().y();
       const pc::Frame& f = fe().frame();
       const std::vector<uint32_t> rgb = fe().Rgb();
       Check c{picture, cx, cy, ""};
@@ -284,22 +287,25 @@ TEST_F(PresentationTest, TheCursorLeavesNoPatchOfTheOldPicture) {
       checks.push_back(c);
     });
   };
+  inspect(0);       // the title picture, drawn after the cursor was first shown
+  Move(200, 200);   // the cursor leaves the place where the blank screen lay under it
+  inspect(0);
   Move(390, 400);
   Press(390, 400);  // stage 1 fires with the cursor over the title picture
-  inspect(1, 390, 400);
+  inspect(1);
   Release(390, 400);
   Move(200, 200);   // the cursor leaves the place where the title picture lay under it
-  inspect(1, 200, 200);
+  inspect(1);
   for (int stage = 2; stage <= 4; ++stage) {
     Move(340, 380);
     Press(340, 380);
-    inspect(stage, 340, 380);
+    inspect(stage);
     Release(340, 380);
     Move(20, 30);
-    inspect(stage, 20, 30);
+    inspect(stage);
   }
   EXPECT_EQ(Run(), pc::kExitScriptDone);
-  ASSERT_EQ(checks.size(), 8u);
+  ASSERT_EQ(checks.size(), 10u);
   for (const Check& c : checks) {
     EXPECT_EQ(c.problem, "") << "picture " << c.picture << ", cursor at " << c.cursor_x << ", "
                              << c.cursor_y;

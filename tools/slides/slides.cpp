@@ -107,13 +107,14 @@ void Header(uint32_t accent) {
 
 void TitleSlide(const Slide& s) {
   Background(0x1B1340, 0x070712);
-  // Rays behind the name.
+  // Rays from behind the name, and a band across the picture that carries it.
   for (int i = 0; i <= 16; ++i) {
     DrawLine(320, 150, int16_t(i * 40), 0, Colour(Mix(0x1B1340, s.accent, 1, 4)), 0xFFFF);
+    DrawLine(320, 150, int16_t(i * 40), 340, Colour(Mix(0x1B1340, s.accent, 1, 6)), 0xFFFF);
   }
-  FillCircle(320, 150, 120, Colour(Mix(0x1B1340, s.accent, 1, 5)));
-  DrawCircle(320, 150, 120, Colour(s.accent));
-  DrawCircle(320, 150, 124, Colour(Mix(s.accent, 0, 1, 2)));
+  Box(0, 58, kWidth - 1, 241, Mix(0x1B1340, s.accent, 1, 6));
+  Box(0, 54, kWidth - 1, 55, s.accent);
+  Box(0, 244, kWidth - 1, 245, s.accent);
   Centred(70, "VORN", 10, s.accent);
   Centred(276, "RATING", 4, 0xF4F4F4);
   // The four ratings, at the lower left.
