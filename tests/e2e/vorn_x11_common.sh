@@ -14,6 +14,7 @@ cleanup() {
   [ -n "$vorn_pid" ] && kill "$vorn_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
+  if declare -F extra_cleanup >/dev/null; then extra_cleanup; fi
 }
 trap cleanup EXIT
 
