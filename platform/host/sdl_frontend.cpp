@@ -185,7 +185,7 @@ struct SdlFrontend::Sdl {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // also lets go of what SDL holds beside the video subsystem (D-Bus)
   }
 };
 
@@ -413,8 +413,20 @@ void SdlFrontend::SaveScreenshot() {
   if (fw > 0 && fh > 0) ScanOut(shown_, xrgb);
   std::error_code ec;
   const std::filesystem::path name = NextScreenshotName(std::filesystem::current_path(ec));
+  // Written under another name and renamed when complete, so the file never shows half done.
+  std::filesystem::path partial = name;
+  partial += ".part";
   std::string error;
-  if (WritePng(name, xrgb, fw, fh, error)) {
+  bool saved = WritePng(partial, xrgb, fw, fh, error);
+  if (saved) {
+    std::filesystem::rename(partial, name, ec);
+    if (ec) {
+      saved = false;
+      error = ec.message();
+    }
+  }
+  if (!saved) std::filesystem::remove(partial, ec);
+  if (saved) {
     std::fprintf(stderr, "Screenshot saved: %s\n", name.filename().c_str());
   } else {
     std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());

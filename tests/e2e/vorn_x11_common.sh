@@ -34,7 +34,11 @@ start_display() {
 
 # Starts vorn (in the work folder, so screenshots land there) and finds its window.
 start_vorn() {
-  (cd "$work" && exec "$VORN" >"$work/vorn.out" 2>&1) &
+  # Under AddressSanitizer the window process is not checked for leaks: the X11 and D-Bus
+  # libraries SDL loads (and unloads) leave allocations of their own that cannot be told
+  # apart. The program's own code is leak-checked in-process by the headless tests.
+  (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+     exec "$VORN" >"$work/vorn.out" 2>&1) &
   vorn_pid=$!
   window=
   for _ in $(seq 100); do
