@@ -1,0 +1,63 @@
+// The window's geometry: the scale it opens at, the letterboxed place of the frame, and the
+// mapping of window pixels back to mode pixels that mouse input takes.
+#include <gtest/gtest.h>
+
+#include "platform/host/sdl_frontend.h"
+
+namespace {
+
+using pc::SdlFrontend;
+
+TEST(WindowGeometryTest, OpensAtTheLargestIntegerScaleThatFits) {
+  EXPECT_EQ(SdlFrontend::FittingScale(1280, 1024, 640, 480), 2);
+  EXPECT_EQ(SdlFrontend::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
+  EXPECT_EQ(SdlFrontend::FittingScale(2560, 1440, 640, 480), 3);
+  EXPECT_EQ(SdlFrontend::FittingScale(3840, 2160, 640, 480), 4);
+  EXPECT_EQ(SdlFrontend::FittingScale(1279, 959, 640, 480), 1);
+  EXPECT_EQ(SdlFrontend::FittingScale(600, 400, 640, 480), 1);    // never below 1
+}
+
+TEST(WindowGeometryTest, LetterboxKeepsTheAspectRatio) {
+  struct Case {
+    int window_w, window_h, frame_w, frame_h;
+    SdlFrontend::Viewport expected;
+  } cases[] = {
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},     // the window as it opens
+      {1000, 600, 640, 480, {100, 0, 800, 600}},    // too wide: bars left and right
+      {800, 1000, 640, 480, {0, 200, 800, 600}},    // too tall: bars above and below
+      {1280, 960, 640, 400, {0, 80, 1280, 800}},    // the 80x25 text screen in that window
+  };
+  for (const Case& c : cases) {
+    const SdlFrontend::Viewport v =
+        SdlFrontend::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
+    EXPECT_EQ(v.x, c.expected.x) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.y, c.expected.y) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.w, c.expected.w) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.h, c.expected.h) << c.window_w << "x" << c.window_h;
+  }
+}
+
+TEST(WindowGeometryTest, PointerMapsBackThroughTheSameScale) {
+  struct Case {
+    SdlFrontend::Viewport v;
+    int wx, wy, fx, fy;
+  } cases[] = {
+      {{0, 0, 1280, 960}, 0, 0, 0, 0},
+      {{0, 0, 1280, 960}, 1, 1, 0, 0},          // both window pixels of mode pixel 0
+      {{0, 0, 1280, 960}, 766, 774, 383, 387},  // stage 1's first inside pixel
+      {{0, 0, 1280, 960}, 765, 773, 382, 386},  // and its limits
+      {{0, 0, 1280, 960}, 1279, 959, 639, 479},
+      {{100, 0, 800, 600}, 100, 0, 0, 0},       // letterboxed at 1.25
+      {{100, 0, 800, 600}, 544, 447, 355, 357},
+      {{100, 0, 800, 600}, 50, 300, 0, 240},    // on the left bar: held at the edge
+      {{100, 0, 800, 600}, 950, 300, 639, 240}, // on the right bar
+  };
+  for (const Case& c : cases) {
+    int fx = -1, fy = -1;
+    SdlFrontend::WindowToFrame(c.v, 640, 480, c.wx, c.wy, fx, fy);
+    EXPECT_EQ(fx, c.fx) << "window " << c.wx << ", " << c.wy;
+    EXPECT_EQ(fy, c.fy) << "window " << c.wx << ", " << c.wy;
+  }
+}
+
+}  // namespace
