@@ -78,6 +78,7 @@ void SdlFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
   // Nothing on the screen can change while the program sleeps, so the frame taken now is the
   // one to show until it wakes; no frame ticks are needed meanwhile.
   machine_.Publish();
+  WakeFrontend();
   std::unique_lock<std::mutex> hold(lock_);
   auto ready = [&] {
     return quit_ || machine_.mouse().events() > mouse_events_seen ||
@@ -90,6 +91,8 @@ void SdlFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
     input_arrived_.wait_until(hold, deadline, ready);
   }
   program_waiting_ = false;
+  hold.unlock();
+  WakeFrontend();  // the program runs again: frames are due at the refresh from now on
 }
 
 void SdlFrontend::WakeProgram() {
@@ -173,6 +176,7 @@ uint16_t ButtonBit(uint8_t button) {
 }  // namespace
 
 struct SdlFrontend::Sdl {
+  uint32_t wake_event = 0;  // an event of our own that only wakes the event pump
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
@@ -212,6 +216,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_vie
   }
   std::unique_ptr<SdlFrontend> f(new SdlFrontend(machine));
   Sdl& s = *f->sdl_;
+  s.wake_event = SDL_RegisterEvents(1);
 
   int scale = 1;
   SDL_Rect desktop;
@@ -238,6 +243,13 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_vie
   return f;
 }
 
+void SdlFrontend::WakeFrontend() {
+  if (sdl_->wake_event == uint32_t(-1) || sdl_->wake_event == 0) return;
+  SDL_Event e{};
+  e.type = sdl_->wake_event;
+  SDL_PushEvent(&e);
+}
+
 void SdlFrontend::PushMouseEvent(int window_x, int window_y, bool left_down) {
   SDL_Event e{};
   e.type = left_down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -249,25 +261,38 @@ void SdlFrontend::PushMouseEvent(int window_x, int window_y, bool left_down) {
   SDL_PushEvent(&e);
 }
 
+void SdlFrontend::WindowSize(int& width, int& height) const {
+  SDL_GetWindowSize(sdl_->window, &width, &height);
+}
+
+int SdlFrontend::RefreshHz() const { return sdl_->refresh_hz; }
+
 int SdlFrontend::Run(const std::function<void()>& flow) {
   int status = kExitFailure;
   std::thread program([&] {
     status = RunProgram(flow);
-    std::lock_guard<std::mutex> hold(lock_);
-    program_done_ = true;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      program_done_ = true;
+    }
+    WakeFrontend();
   });
 
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(1.0 / sdl_->refresh_hz));
   Clock::time_point next_tick = Clock::now() + period;
+  bool waiting = false;
   for (;;) {
-    Pump(next_tick);
+    // While the program sleeps in a wait nothing changes until input arrives, so there is no
+    // need to tick: the pump sleeps until an event (the program wakes it when it resumes).
+    Pump(waiting ? Clock::now() + std::chrono::seconds(1) : next_tick);
     const Clock::time_point now = Clock::now();
-    if (now < next_tick) continue;
-    next_tick += period;
-    if (next_tick <= now) next_tick = now + period;  // fell behind: no burst of ticks
-
-    bool fresh, waiting, done;
+    const bool tick = now >= next_tick;
+    if (tick) {
+      next_tick += period;
+      if (next_tick <= now) next_tick = now + period;  // fell behind: no burst of ticks
+    }
+    bool fresh, done;
     {
       std::lock_guard<std::mutex> hold(lock_);
       done = program_done_;
@@ -280,8 +305,9 @@ int SdlFrontend::Run(const std::function<void()>& flow) {
     }
     if (done) break;
     // A running program may change the screen at any moment: ask it for the frame at its
-    // next safe point. A waiting one published its frame as it began to wait.
-    if (!waiting) RequestAttention(kFrameDue);
+    // next safe point. A waiting one published its frame as it began to wait, and woke this
+    // thread to show it at once.
+    if (tick && !waiting) RequestAttention(kFrameDue);
     if (fresh) Present(true);
   }
   program.join();
@@ -289,7 +315,8 @@ int SdlFrontend::Run(const std::function<void()>& flow) {
 }
 
 void SdlFrontend::Pump(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  // Rounded up: a wait of 0 ms would only poll, and the loop would spin until `until`.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, int(std::max<int64_t>(left.count(), 0)))) {
     HandleEvent(&e);
@@ -443,6 +470,9 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine&, std::string_view, std::
   return nullptr;
 }
 void SdlFrontend::PushMouseEvent(int, int, bool) {}
+void SdlFrontend::WakeFrontend() {}
+void SdlFrontend::WindowSize(int& width, int& height) const { width = height = 0; }
+int SdlFrontend::RefreshHz() const { return 60; }
 int SdlFrontend::Run(const std::function<void()>&) { return kExitFailure; }
 void SdlFrontend::Pump(Clock::time_point) {}
 void SdlFrontend::HandleEvent(const void*) {}

@@ -48,6 +48,10 @@ class SdlFrontend final : public Frontend {
   // For measurements: delivers a mouse event as the window does, from the frontend thread's
   // event queue (x, y in window pixels). Any thread.
   static void PushMouseEvent(int window_x, int window_y, bool left_down);
+  // The window's size in window pixels (main thread).
+  void WindowSize(int& width, int& height) const;
+  // The display's refresh rate, at which frames are presented.
+  int RefreshHz() const;
 
   // The window's scale and the mapping from window pixels to mode pixels (frontend thread).
   struct Viewport {
@@ -74,6 +78,7 @@ class SdlFrontend final : public Frontend {
   void Present(bool new_frame);
   void SaveScreenshot();
   void WakeProgram();
+  void WakeFrontend();  // any thread: the event pump returns at once
 
   Machine& machine_;
   std::unique_ptr<Sdl> sdl_;

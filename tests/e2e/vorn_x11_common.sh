@@ -3,6 +3,8 @@
 # Needs: Xvfb, xdotool, xwd, ImageMagick (convert, compare).
 
 SKIP=77
+VORN=$(realpath "$VORN")
+pictures=$(realpath "$pictures")
 for tool in Xvfb xdotool xwd convert compare; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $SKIP; }
 done
