@@ -31,8 +31,8 @@ const fs::path& BenchBitmap() {
     const fs::path folder = fs::temp_directory_path() / "vorn_bench_bmp";
     fs::create_directories(folder);
     const fs::path file = folder / "PLASMA.BMP";
-    const std::string command = "convert -seed 7 -size 640x480 plasma:fractal -type truecolor BMP3:'" +
-                                file.string() + "'";
+    const std::string command =
+        "convert -seed 7 -size 640x480 plasma:fractal -type truecolor BMP3:'" + file.string() + "'";
     if (std::system(command.c_str()) != 0 || !fs::exists(file)) return fs::path();
     return file;
   }();
@@ -52,7 +52,8 @@ void LoadImageBench(benchmark::State& state, bool from_memory) {
   pc::SetDriveFolder('D', file.parent_path());
   if (from_memory) {
     std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     pc::AddMemoryFile("D:\\PLASMA.BMP", std::move(bytes));
   }
   int16_t depth = 32;

@@ -22,16 +22,20 @@ namespace {
 
 constexpr uint16_t kBitmapType = 0x4D42;  // "BM"
 constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kQuadBytes = 4;          // RGBQUAD
-constexpr int32_t kMaxExtent = 32767;     // widths and heights the screen routines can address
+constexpr size_t kQuadBytes = 4;       // RGBQUAD
+constexpr int32_t kMaxExtent = 32767;  // widths and heights the screen routines can address
 constexpr int32_t kMaxCoordinate = 32767;
 
 int ColourEntries(uint16_t bit_count) {
   switch (bit_count) {
-    case 8: return 256;
-    case 4: return 16;
-    case 1: return 2;  // the two colours of a 1-bit image
-    default: return 0;
+    case 8:
+      return 256;
+    case 4:
+      return 16;
+    case 1:
+      return 2;  // the two colours of a 1-bit image
+    default:
+      return 0;
   }
 }
 
@@ -39,11 +43,16 @@ int ColourEntries(uint16_t bit_count) {
 uint64_t RowBytes(uint16_t bit_count, int32_t width) {
   const uint64_t w = uint64_t(width);
   switch (bit_count) {
-    case 8: return w;
-    case 24: return 3 * w;
-    case 4: return (w + 1) / 2;
-    case 1: return (w + 7) / 8;
-    default: return 0;
+    case 8:
+      return w;
+    case 24:
+      return 3 * w;
+    case 4:
+      return (w + 1) / 2;
+    case 1:
+      return (w + 7) / 8;
+    default:
+      return 0;
   }
 }
 
@@ -71,7 +80,8 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   // The colour table follows the info header, whatever its size (40, 108, 124 bytes, ...).
   // Headers that claim less than 40 bytes are read as 40-byte headers all the same.
-  const uint64_t table_offset = dib.info_offset + std::max<uint32_t>(info.biSize, InfoHeader::kBytes);
+  const uint32_t header_bytes = std::max<uint32_t>(info.biSize, InfoHeader::kBytes);
+  const uint64_t table_offset = dib.info_offset + header_bytes;
   std::array<uint8_t, 256 * kQuadBytes> quads{};
   file.ReadAt(table_offset, std::span(quads).first(size_t(entries) * kQuadBytes));
   auto quad = [&](int i, int channel) { return quads[size_t(i) * kQuadBytes + size_t(channel)]; };
@@ -93,11 +103,9 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   // File row 0 is the bottom row. Icon names find it right after the colour table; the base
   // is dwImageOffset, which a bitmap read under such a name never sets.
+  const uint64_t table_bytes = uint64_t(entries) * kQuadBytes;
   const uint64_t data_start =
-      dib.icon_name
-          ? uint64_t(dib.image_offset) + std::max<uint32_t>(info.biSize, InfoHeader::kBytes) +
-                uint64_t(entries) * kQuadBytes
-          : uint64_t(dib.bits_offset);
+      dib.icon_name ? dib.image_offset + header_bytes + table_bytes : uint64_t(dib.bits_offset);
 
   const uint16_t bits = info.biBitCount;
   const uint64_t row_bytes = RowBytes(bits, width);

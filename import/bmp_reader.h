@@ -25,11 +25,11 @@ InfoHeader ParseInfoHeader(std::span<const uint8_t> bytes);
 // Where one image lies in its file, and how many rows it has.
 struct DibLayout {
   InfoHeader info;
-  uint64_t info_offset = 0;    // file offset of the BitmapInfoHeader
-  int32_t height = 0;          // rows to draw
-  bool icon_name = false;      // the name contains ".cur" or ".ico"
-  uint32_t image_offset = 0;   // dwImageOffset of the chosen icon image (0 for bitmaps)
-  uint32_t bits_offset = 0;    // bfOffBits of a bitmap
+  uint64_t info_offset = 0;   // file offset of the BitmapInfoHeader
+  int32_t height = 0;         // rows to draw
+  bool icon_name = false;     // the name contains ".cur" or ".ico"
+  uint32_t image_offset = 0;  // dwImageOffset of the chosen icon image (0 for bitmaps)
+  uint32_t bits_offset = 0;   // bfOffBits of a bitmap
 };
 
 // The common steps: colour table to the DAC or the pixel table, then the rows.

@@ -54,7 +54,7 @@ class ImageFile {
  private:
   int16_t file_ = 0;
   uint32_t length_ = 0;
-  uint64_t position_ = 0;   // where the next Read starts
+  uint64_t position_ = 0;      // where the next Read starts
   uint64_t dos_position_ = 0;  // where the DOS file position stands
   ImageFile* previous_ = nullptr;
 };

@@ -21,14 +21,20 @@ namespace bmp_test {
 // Little-endian bytes appended field by field.
 struct Bytes {
   std::vector<uint8_t> data;
-  Bytes& u8(uint8_t v) { data.push_back(v); return *this; }
+  Bytes& u8(uint8_t v) {
+    data.push_back(v);
+    return *this;
+  }
   Bytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
   Bytes& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
   Bytes& raw(const std::vector<uint8_t>& bytes) {
     data.insert(data.end(), bytes.begin(), bytes.end());
     return *this;
   }
-  Bytes& fill(size_t count, uint8_t v) { data.insert(data.end(), count, v); return *this; }
+  Bytes& fill(size_t count, uint8_t v) {
+    data.insert(data.end(), count, v);
+    return *this;
+  }
   size_t size() const { return data.size(); }
 };
 
@@ -40,7 +46,7 @@ struct Rgb {
 // header: masks, colour space, profile fields).
 inline void InfoHeaderBytes(Bytes& out, uint32_t biSize, int32_t width, int32_t height,
                             uint16_t bits, uint32_t compression, uint32_t clr_used) {
-  out.u32(biSize)           // biSize
+  out.u32(biSize)             // biSize
       .u32(uint32_t(width))   // biWidth
       .u32(uint32_t(height))  // biHeight
       .u16(1)                 // biPlanes
@@ -58,34 +64,32 @@ inline void PaletteBytes(Bytes& out, const std::vector<Rgb>& palette) {
   for (const Rgb& c : palette) out.u8(c.b).u8(c.g).u8(c.r).u8(0);  // RGBQUAD: B, G, R, reserved
 }
 
-struct BitmapSpec {
+struct BitmapParts {
   int32_t width = 0, height = 0;
   uint16_t bits = 24;
   uint32_t compression = 0;
   uint32_t biSize = 40;
   uint32_t clr_used = 0;
-  std::vector<Rgb> palette;               // written right after the info header
+  std::vector<Rgb> palette;                // written right after the info header
   std::vector<std::vector<uint8_t>> rows;  // file rows, bottom row first, each one stride long
   std::optional<uint32_t> bfOffBits;       // default: right after the palette
-  size_t gap = 0;                          // bytes of 0xCD between palette and pixel rows
 };
 
 // A whole bitmap file.
-inline std::vector<uint8_t> Bitmap(const BitmapSpec& spec) {
+inline std::vector<uint8_t> Bitmap(const BitmapParts& parts) {
   Bytes info;
-  InfoHeaderBytes(info, spec.biSize, spec.width, spec.height, spec.bits, spec.compression,
-                  spec.clr_used);
-  PaletteBytes(info, spec.palette);
-  info.fill(spec.gap, 0xCD);
+  InfoHeaderBytes(info, parts.biSize, parts.width, parts.height, parts.bits, parts.compression,
+                  parts.clr_used);
+  PaletteBytes(info, parts.palette);
   Bytes pixels;
-  for (const auto& row : spec.rows) pixels.raw(row);
-  const uint32_t off_bits = spec.bfOffBits.value_or(uint32_t(14 + info.size()));
+  for (const auto& row : parts.rows) pixels.raw(row);
+  const uint32_t off_bits = parts.bfOffBits.value_or(uint32_t(14 + info.size()));
   Bytes file;
-  file.u16(0x4D42)                                            // bfType "BM"
-      .u32(uint32_t(14 + info.size() + pixels.size()))        // bfSize
-      .u16(0)                                                 // bfReserved1
-      .u16(0)                                                 // bfReserved2
-      .u32(off_bits);                                         // bfOffBits
+  file.u16(0x4D42)                                      // bfType "BM"
+      .u32(uint32_t(14 + info.size() + pixels.size()))  // bfSize
+      .u16(0)                                           // bfReserved1
+      .u16(0)                                           // bfReserved2
+      .u32(off_bits);                                   // bfOffBits
   file.raw(info.data);
   // A gap up to bfOffBits is filled; an offset far past the end is left pointing there.
   if (file.size() < off_bits && off_bits - file.size() < (1u << 20))
@@ -116,19 +120,19 @@ inline std::vector<uint8_t> IconFile(uint16_t type, const std::vector<IconImage>
     bodies.push_back(body);
   }
   Bytes file;
-  file.u16(0)                       // idReserved
-      .u16(type)                    // idType
+  file.u16(0)                         // idReserved
+      .u16(type)                      // idType
       .u16(uint16_t(images.size()));  // idCount
   uint32_t offset = uint32_t(6 + 16 * images.size());
   for (size_t i = 0; i < images.size(); ++i) {
-    file.u8(uint8_t(images[i].width))   // bWidth
-        .u8(uint8_t(images[i].height))  // bHeight
-        .u8(0)                          // bColorCount
-        .u8(0)                          // bReserved
-        .u16(1)                         // wPlanes
-        .u16(images[i].bits)            // wBitCount
+    file.u8(uint8_t(images[i].width))     // bWidth
+        .u8(uint8_t(images[i].height))    // bHeight
+        .u8(0)                            // bColorCount
+        .u8(0)                            // bReserved
+        .u16(1)                           // wPlanes
+        .u16(images[i].bits)              // wBitCount
         .u32(uint32_t(bodies[i].size()))  // dwBytesInRes
-        .u32(offset);                   // dwImageOffset
+        .u32(offset);                     // dwImageOffset
     offset += uint32_t(bodies[i].size());
   }
   for (const Bytes& body : bodies) file.raw(body.data);

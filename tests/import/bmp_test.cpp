@@ -19,7 +19,7 @@
 namespace {
 
 using bmp_test::Bitmap;
-using bmp_test::BitmapSpec;
+using bmp_test::BitmapParts;
 using bmp_test::EndStatus;
 using bmp_test::IconFile;
 using bmp_test::IconImage;
@@ -79,8 +79,8 @@ class BmpTest : public MachineTest {
   }
   // Loads `bytes` under `name` at (x, y); returns the end status when the load ended the
   // program.
-  std::optional<int> Load(const std::string& file, const std::vector<uint8_t>& bytes,
-                          int16_t x = 0, int16_t y = 0) {
+  std::optional<int> Load(const std::string& file, const std::vector<uint8_t>& bytes, int16_t x = 0,
+                          int16_t y = 0) {
     pc::AddMemoryFile(file, bytes);
     std::string name = file;
     return EndStatus([&] { LoadImage(name, x, y); });
@@ -92,17 +92,17 @@ class BmpTest : public MachineTest {
 
 TEST_F(BmpTest, EightBitBitmapOnPaletteScreenLoadsTheDacAndDrawsIndices) {
   SetMode(8);
-  BitmapSpec spec;
-  spec.width = 3, spec.height = 2, spec.bits = 8;
-  spec.palette = Palette(256);
-  spec.rows = {Row(8, {7, 8, 9}, 4), Row(8, {255, 0, 128}, 4)};  // bottom, top
-  ASSERT_EQ(Load("P8.BMP", Bitmap(spec)), std::nullopt);
+  BitmapParts parts;
+  parts.width = 3, parts.height = 2, parts.bits = 8;
+  parts.palette = Palette(256);
+  parts.rows = {Row(8, {7, 8, 9}, 4), Row(8, {255, 0, 128}, 4)};  // bottom, top
+  ASSERT_EQ(Load("P8.BMP", Bitmap(parts)), std::nullopt);
 
   const auto dac = machine().video().dac();
   for (size_t i = 0; i < 256; ++i) {
-    EXPECT_EQ(dac[3 * i + 0], spec.palette[i].r / 4) << i;
-    EXPECT_EQ(dac[3 * i + 1], spec.palette[i].g / 4) << i;
-    EXPECT_EQ(dac[3 * i + 2], spec.palette[i].b / 4) << i;
+    EXPECT_EQ(dac[3 * i + 0], parts.palette[i].r / 4) << i;
+    EXPECT_EQ(dac[3 * i + 1], parts.palette[i].g / 4) << i;
+    EXPECT_EQ(dac[3 * i + 2], parts.palette[i].b / 4) << i;
   }
   const int expected[2][4] = {{255, 0, 128, kMarker8}, {7, 8, 9, kMarker8}};
   for (int y = 0; y < 2; ++y)
@@ -112,15 +112,15 @@ TEST_F(BmpTest, EightBitBitmapOnPaletteScreenLoadsTheDacAndDrawsIndices) {
 
 TEST_F(BmpTest, TableOf256EntriesIsReadWhateverClrUsedSaysAndRowsStartAtBfOffBits) {
   SetMode(8);
-  BitmapSpec spec;
-  spec.width = 3, spec.height = 1, spec.bits = 8, spec.clr_used = 16;
-  spec.palette = Palette(16);
-  spec.bfOffBits = 14 + 40 + 16 * 4;  // 118
-  spec.rows = {{3, 1, 15, 0x40}};     // also the 17th colour entry: B 3, G 1, R 15
-  ASSERT_EQ(Load("CLR.BMP", Bitmap(spec)), std::nullopt);
+  BitmapParts parts;
+  parts.width = 3, parts.height = 1, parts.bits = 8, parts.clr_used = 16;
+  parts.palette = Palette(16);
+  parts.bfOffBits = 14 + 40 + 16 * 4;  // 118
+  parts.rows = {{3, 1, 15, 0x40}};     // also the 17th colour entry: B 3, G 1, R 15
+  ASSERT_EQ(Load("CLR.BMP", Bitmap(parts)), std::nullopt);
 
   const auto dac = machine().video().dac();
-  EXPECT_EQ(dac[3 * 15 + 0], spec.palette[15].r / 4);
+  EXPECT_EQ(dac[3 * 15 + 0], parts.palette[15].r / 4);
   EXPECT_EQ(dac[3 * 16 + 0], 15 / 4) << "entry 16 comes from the pixel bytes";
   EXPECT_EQ(dac[3 * 16 + 1], 1 / 4);
   EXPECT_EQ(dac[3 * 16 + 2], 3 / 4);
@@ -135,14 +135,14 @@ class BmpHeaderSize : public BmpTest, public ::testing::WithParamInterface<uint3
 TEST_P(BmpHeaderSize, ColourTableIsReadRightAfterTheInfoHeader) {
   SetMode(32);
   for (uint16_t bits : {8, 4}) {
-    BitmapSpec spec;
-    spec.width = 4, spec.height = 1, spec.bits = bits, spec.biSize = GetParam();
-    spec.palette = Palette(bits == 8 ? 256 : 16);
-    spec.rows = {Row(bits, {1, 2, 3, 12}, 4)};
-    ASSERT_EQ(Load("HDR.BMP", Bitmap(spec), 0, int16_t(bits)), std::nullopt);
+    BitmapParts parts;
+    parts.width = 4, parts.height = 1, parts.bits = bits, parts.biSize = GetParam();
+    parts.palette = Palette(bits == 8 ? 256 : 16);
+    parts.rows = {Row(bits, {1, 2, 3, 12}, 4)};
+    ASSERT_EQ(Load("HDR.BMP", Bitmap(parts), 0, int16_t(bits)), std::nullopt);
     for (int x = 0; x < 4; ++x) {
       const int index = std::vector<int>{1, 2, 3, 12}[size_t(x)];
-      EXPECT_EQ(GetPixel(int16_t(x), int16_t(bits)), Colour(spec.palette[size_t(index)]))
+      EXPECT_EQ(GetPixel(int16_t(x), int16_t(bits)), Colour(parts.palette[size_t(index)]))
           << "biSize " << GetParam() << ", " << bits << " bits, x " << x;
     }
   }
@@ -170,19 +170,19 @@ TEST_P(BmpStride, RowsArePaddedToFourBytesAndDrawnToTheImageWidth) {
     top.push_back((i * 3 + 1) % colours);
     bottom.push_back((i * 5 + 2) % colours);
   }
-  BitmapSpec spec;
-  spec.width = c.width, spec.height = 2, spec.bits = c.bits;
-  if (c.bits != 24) spec.palette = Palette(c.bits == 8 ? 256 : c.bits == 4 ? 16 : 2);
-  spec.rows = {Row(c.bits, bottom, c.stride), Row(c.bits, top, c.stride)};
-  const std::vector<uint8_t> file = Bitmap(spec);
-  ASSERT_EQ(file.size(), 14 + 40 + 4 * spec.palette.size() + 2 * c.stride);
+  BitmapParts parts;
+  parts.width = c.width, parts.height = 2, parts.bits = c.bits;
+  if (c.bits != 24) parts.palette = Palette(c.bits == 8 ? 256 : c.bits == 4 ? 16 : 2);
+  parts.rows = {Row(c.bits, bottom, c.stride), Row(c.bits, top, c.stride)};
+  const std::vector<uint8_t> file = Bitmap(parts);
+  ASSERT_EQ(file.size(), 14 + 40 + 4 * parts.palette.size() + 2 * c.stride);
   ASSERT_EQ(Load("STRIDE.BMP", file, 3, 1), std::nullopt);
 
   for (int row = 0; row < 2; ++row) {
     const std::vector<int>& pixels = row == 0 ? top : bottom;
     for (int i = 0; i < c.width; ++i) {
       const Rgb& expected = c.bits == 24 ? kColours[size_t(pixels[size_t(i)])]
-                                         : spec.palette[size_t(pixels[size_t(i)])];
+                                         : parts.palette[size_t(pixels[size_t(i)])];
       EXPECT_EQ(GetPixel(int16_t(3 + i), int16_t(1 + row)), Colour(expected))
           << "row " << row << " column " << i;
     }
@@ -209,14 +209,15 @@ TEST_P(BmpOneBit, DrawsItsTwoColoursOnEveryScreen) {
   const int16_t depth = GetParam();
   SetMode(depth);
   const auto dac_before = machine().video().dac();
-  BitmapSpec spec;
-  spec.width = 18, spec.height = 1, spec.bits = 1;
-  spec.palette = {{0x20, 0x40, 0x80}, {0xF0, 0xE0, 0x10}};
+  BitmapParts parts;
+  parts.width = 18, parts.height = 1, parts.bits = 1;
+  parts.palette = {{0x20, 0x40, 0x80}, {0xF0, 0xE0, 0x10}};
   const std::vector<int> bits = {1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1};
-  spec.rows = {Row(1, bits, 4)};
-  ASSERT_EQ(Load("ONE.BMP", Bitmap(spec)), std::nullopt);
+  parts.rows = {Row(1, bits, 4)};
+  ASSERT_EQ(Load("ONE.BMP", Bitmap(parts)), std::nullopt);
   for (size_t i = 0; i < bits.size(); ++i) {
-    const int32_t expected = depth == 8 ? (bits[i] ? 15 : 0) : Colour(spec.palette[size_t(bits[i])]);
+    const int32_t expected =
+        depth == 8 ? (bits[i] ? 15 : 0) : Colour(parts.palette[size_t(bits[i])]);
     EXPECT_EQ(GetPixel(int16_t(i), 0), expected) << "depth " << depth << " column " << i;
   }
   EXPECT_EQ(GetPixel(18, 0), marker_);
@@ -228,37 +229,37 @@ INSTANTIATE_TEST_SUITE_P(Depths, BmpOneBit, ::testing::Values<int16_t>(8, 15, 16
 
 TEST_F(BmpTest, FourBitOnPaletteScreenDrawsIndicesAndLoadsSixteenEntries) {
   SetMode(8);
-  BitmapSpec spec;
-  spec.width = 4, spec.height = 1, spec.bits = 4;
-  spec.palette = Palette(16);
-  spec.rows = {Row(4, {15, 0, 9, 4}, 4)};
-  ASSERT_EQ(Load("P4.BMP", Bitmap(spec)), std::nullopt);
+  BitmapParts parts;
+  parts.width = 4, parts.height = 1, parts.bits = 4;
+  parts.palette = Palette(16);
+  parts.rows = {Row(4, {15, 0, 9, 4}, 4)};
+  ASSERT_EQ(Load("P4.BMP", Bitmap(parts)), std::nullopt);
   EXPECT_EQ(GetPixel(0, 0), 15);
   EXPECT_EQ(GetPixel(1, 0), 0);
   EXPECT_EQ(GetPixel(2, 0), 9);
   EXPECT_EQ(GetPixel(3, 0), 4);
   const auto dac = machine().video().dac();
-  EXPECT_EQ(dac[3 * 9 + 1], spec.palette[9].g / 4);
+  EXPECT_EQ(dac[3 * 9 + 1], parts.palette[9].g / 4);
 }
 
 TEST_F(BmpTest, TrueColourOnPaletteScreenDrawsNothing) {
   SetMode(8);
   const auto dac_before = machine().video().dac();
-  BitmapSpec spec;
-  spec.width = 10, spec.height = 2, spec.bits = 24;
-  spec.rows = {Row(24, std::vector<int>(10, 4), 32), Row(24, std::vector<int>(10, 5), 32)};
-  ASSERT_EQ(Load("T24.BMP", Bitmap(spec)), std::nullopt);
+  BitmapParts parts;
+  parts.width = 10, parts.height = 2, parts.bits = 24;
+  parts.rows = {Row(24, std::vector<int>(10, 4), 32), Row(24, std::vector<int>(10, 5), 32)};
+  ASSERT_EQ(Load("T24.BMP", Bitmap(parts)), std::nullopt);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(int16_t(x), 0), kMarker8);
   EXPECT_EQ(machine().video().dac(), dac_before);
 }
 
 // A 1 x 20 image whose row r (from the top) is colour r % 8 with its blue moved by r.
 std::vector<uint8_t> TallBitmap() {
-  BitmapSpec spec;
-  spec.width = 1, spec.height = 20, spec.bits = 8;
-  spec.palette = Palette(256);
-  for (int r = 19; r >= 0; --r) spec.rows.push_back(Row(8, {r}, 4));
-  return Bitmap(spec);
+  BitmapParts parts;
+  parts.width = 1, parts.height = 20, parts.bits = 8;
+  parts.palette = Palette(256);
+  for (int r = 19; r >= 0; --r) parts.rows.push_back(Row(8, {r}, 4));
+  return Bitmap(parts);
 }
 
 TEST_F(BmpTest, RowsAboveTheScreenAreSkipped) {
@@ -283,10 +284,10 @@ TEST_F(BmpTest, RowsBelowTheScreenAreSkipped) {
 
 TEST_F(BmpTest, PixelDataCutShortStillDrawsItsRows) {
   SetMode(32);
-  BitmapSpec spec;
-  spec.width = 2, spec.height = 3, spec.bits = 24;
-  spec.rows = {Row(24, {0, 1}, 8), Row(24, {2, 3}, 8), Row(24, {4, 5}, 8)};
-  std::vector<uint8_t> file = Bitmap(spec);
+  BitmapParts parts;
+  parts.width = 2, parts.height = 3, parts.bits = 24;
+  parts.rows = {Row(24, {0, 1}, 8), Row(24, {2, 3}, 8), Row(24, {4, 5}, 8)};
+  std::vector<uint8_t> file = Bitmap(parts);
   file.resize(file.size() - 8 - 5);  // the top row is gone, the middle one keeps 3 bytes
   ASSERT_EQ(Load("CUT.BMP", file), std::nullopt);
   EXPECT_EQ(GetPixel(0, 0), 0) << "a row past the end leaves the zero-filled buffer";
@@ -309,13 +310,12 @@ class BmpSilent : public BmpTest, public ::testing::WithParamInterface<SilentCas
 TEST_P(BmpSilent, VariantsThatAreNotDrawnReturnQuietly) {
   const SilentCase& c = GetParam();
   SetMode(32);
-  BitmapSpec spec;
-  spec.width = c.width, spec.height = c.height, spec.bits = c.bits;
-  spec.rows.assign(4, std::vector<uint8_t>(16, 0x77));
-  ASSERT_EQ(Load("SILENT.BMP", Bitmap(spec)), std::nullopt) << c.what;
+  BitmapParts parts;
+  parts.width = c.width, parts.height = c.height, parts.bits = c.bits;
+  parts.rows.assign(4, std::vector<uint8_t>(16, 0x77));
+  ASSERT_EQ(Load("SILENT.BMP", Bitmap(parts)), std::nullopt) << c.what;
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), marker_) << c.what;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), marker_) << c.what;
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
 }
 
@@ -346,22 +346,22 @@ TEST_P(BmpFatal, EndsWithUnknownType) {
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
 }
 
-BitmapSpec Plain24(int32_t width, int32_t height) {
-  BitmapSpec spec;
-  spec.width = width, spec.height = height, spec.bits = 24;
-  spec.rows = {std::vector<uint8_t>(12, 0x11)};
-  return spec;
+BitmapParts Plain24(int32_t width, int32_t height) {
+  BitmapParts parts;
+  parts.width = width, parts.height = height, parts.bits = 24;
+  parts.rows = {std::vector<uint8_t>(12, 0x11)};
+  return parts;
 }
 
 std::vector<uint8_t> Rle8() {
-  BitmapSpec spec = Plain24(2, 2);
-  spec.bits = 8, spec.compression = 1;
-  return Bitmap(spec);
+  BitmapParts parts = Plain24(2, 2);
+  parts.bits = 8, parts.compression = 1;
+  return Bitmap(parts);
 }
 std::vector<uint8_t> BitFields() {
-  BitmapSpec spec = Plain24(2, 2);
-  spec.bits = 32, spec.compression = 3;
-  return Bitmap(spec);
+  BitmapParts parts = Plain24(2, 2);
+  parts.bits = 32, parts.compression = 3;
+  return Bitmap(parts);
 }
 std::vector<uint8_t> NotBm() {
   std::vector<uint8_t> file = Bitmap(Plain24(2, 2));
@@ -463,7 +463,7 @@ TEST_F(BmpTest, IconEntriesPointingOutsideTheFileDrawNothing) {
 TEST_F(BmpTest, HeaderClaimsPastTheEndReadNothingAndCrashNothing) {
   SetMode(32);
   // biSize far past the end: the colour table reads as zeros, so the indices draw black.
-  BitmapSpec huge_header;
+  BitmapParts huge_header;
   huge_header.width = 2, huge_header.height = 1, huge_header.bits = 8;
   huge_header.rows = {{1, 2, 0, 0}};
   std::vector<uint8_t> file = Bitmap(huge_header);
@@ -473,7 +473,7 @@ TEST_F(BmpTest, HeaderClaimsPastTheEndReadNothingAndCrashNothing) {
   EXPECT_EQ(GetPixel(2, 0), marker_);
 
   // bfOffBits far past the end: the rows are drawn from the zero-filled buffer.
-  BitmapSpec far_rows = Plain24(2, 2);
+  BitmapParts far_rows = Plain24(2, 2);
   far_rows.bfOffBits = 0xFFFFFFFF;
   ASSERT_EQ(Load("FAROFF.BMP", Bitmap(far_rows), 0, 5), std::nullopt);
   EXPECT_EQ(GetPixel(0, 5), 0);
@@ -484,9 +484,9 @@ TEST_F(BmpTest, HeaderClaimsPastTheEndReadNothingAndCrashNothing) {
 TEST_F(BmpTest, TransparencyKeySetEarlierAlsoAffectsBitmapRows) {
   SetMode(32);
   SetTransparentColour(Packed(kColours[1]));
-  BitmapSpec spec = Plain24(3, 1);
-  spec.rows = {Row(24, {0, 1, 2}, 12)};
-  ASSERT_EQ(Load("KEY.BMP", Bitmap(spec)), std::nullopt);
+  BitmapParts parts = Plain24(3, 1);
+  parts.rows = {Row(24, {0, 1, 2}, 12)};
+  ASSERT_EQ(Load("KEY.BMP", Bitmap(parts)), std::nullopt);
   EXPECT_EQ(GetPixel(0, 0), Packed(kColours[0]));
   EXPECT_EQ(GetPixel(1, 0), marker_);
   EXPECT_EQ(GetPixel(2, 0), Packed(kColours[2]));

@@ -1,4 +1,6 @@
 // The loader front end: name completion, the choice of reader, the failure procedure, the DAC.
+#include "import/loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "import/bmp_fixtures.h"
-#include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "support/machine_fixture.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using bmp_test::Bitmap;
-using bmp_test::BitmapSpec;
+using bmp_test::BitmapParts;
 using bmp_test::EndStatus;
 using bmp_test::IconFile;
 using bmp_test::IconImage;
@@ -27,12 +28,12 @@ constexpr int32_t kMarker = 0x123456;  // the screen before a load
 
 // A 2x1 24-bit bitmap: red, then blue.
 std::vector<uint8_t> TwoPixelBitmap() {
-  BitmapSpec spec;
-  spec.width = 2;
-  spec.height = 1;
-  spec.bits = 24;
-  spec.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}};  // B,G,R red; B,G,R blue; pad
-  return Bitmap(spec);
+  BitmapParts parts;
+  parts.width = 2;
+  parts.height = 1;
+  parts.bits = 24;
+  parts.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}};  // B,G,R red; B,G,R blue; pad
+  return Bitmap(parts);
 }
 
 // A 2x1 8-bit icon image: index 1 then index 2 of a palette green, yellow.
@@ -67,7 +68,9 @@ struct NameCase {
   bool drawn;             // the picture's first pixel appears at (0, 0)
   int32_t first_pixel;
 };
-std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << '"' << c.given << '"'; }
+std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+  return out << '"' << c.given << '"';
+}
 
 class LoadImageNames : public LoaderTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -76,8 +79,8 @@ TEST_P(LoadImageNames, CompletesTheNameAndChoosesTheReader) {
   SetMode(32);
   const std::string file = c.file;
   if (!file.empty()) {
-    const bool icon = file.find(".ICO") != std::string::npos ||
-                      file.find(".CUR") != std::string::npos;
+    const bool icon =
+        file.find(".ICO") != std::string::npos || file.find(".CUR") != std::string::npos;
     pc::AddMemoryFile(file, icon ? TwoPixelIcon(file.ends_with("2") ? 2 : 1) : TwoPixelBitmap());
   }
   std::string name = c.given;
@@ -104,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Y.CUR2", "Y.CUR2", "Y.CUR2", true, 0x00FF00},
         // PCX and GIF names are left to their own entry points, even when the bytes are a BMP.
         NameCase{"X.PCX", "X.PCX", "X.PCX", false, 0},
-        NameCase{"X.GIF", "X.GIF", "X.GIF", false, 0},
-        NameCase{"", "", "", false, 0}));
+        NameCase{"X.GIF", "X.GIF", "X.GIF", false, 0}, NameCase{"", "", "", false, 0}));
 
 TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing) {
   const std::filesystem::path folder =

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,7 +92,7 @@ Rendered Render(const fs::path& input, const std::string& options, const fs::pat
   fs::remove(output);
   Rendered rendered;
   rendered.status = Shell(Quoted(RenderTool()) + " " + options + " " + Quoted(input) + " " +
-                        Quoted(output) + " 2>" + Quoted(errors));
+                          Quoted(output) + " 2>" + Quoted(errors));
   rendered.errors = ReadText(errors);
   rendered.picture = ReadPng(output);
   return rendered;
@@ -115,7 +115,8 @@ void ExpectPicture(const Picture& page, const Picture& expected, int x, int y,
   for (uint32_t py = 0; py < page.height; ++py) {
     for (uint32_t px = 0; px < page.width; ++px) {
       const int ix = int(px) - x, iy = int(py) - y;
-      const bool inside = ix >= 0 && iy >= 0 && ix < int(expected.width) && iy < int(expected.height);
+      const bool inside =
+          ix >= 0 && iy >= 0 && ix < int(expected.width) && iy < int(expected.height);
       const uint32_t want = inside ? expected.at(uint32_t(ix), uint32_t(iy)) : 0;
       if (page.at(px, py) != want && ++wrong <= 5) {
         ADD_FAILURE() << what << ": at " << px << "," << py << " shown " << std::hex
@@ -131,7 +132,8 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fs::exists(RenderTool())) << "build vorn-render first";
     folder_ = fs::path(::testing::TempDir()) /
-              ("vorn_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("vorn_render_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -149,10 +151,12 @@ Picture Source(uint32_t width, uint32_t height, uint32_t colours) {
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       if (colours == 0) {
-        p.xrgb.push_back((x * 19 + 7) % 256 << 16 | (y * 37 + 3) % 256 << 8 | (x * y * 7 + 11) % 256);
+        p.xrgb.push_back((x * 19 + 7) % 256 << 16 | (y * 37 + 3) % 256 << 8 |
+                         (x * y * 7 + 11) % 256);
       } else {
         const uint32_t i = (x * 3 + y * 5) % colours;
-        p.xrgb.push_back((i * 73 + 40) % 256 << 16 | (i * 151 + 9) % 256 << 8 | (i * 29 + 200) % 256);
+        p.xrgb.push_back((i * 73 + 40) % 256 << 16 | (i * 151 + 9) % 256 << 8 |
+                         (i * 29 + 200) % 256);
       }
     }
   }
@@ -182,8 +186,8 @@ struct MadeCase {
   const char* name;
   const char* command;  // {in} and {out} stand for the PPM and the BMP
   uint32_t width, height, colours;
-  uint16_t bits;        // what the tool writes
-  uint32_t info_size;   // and its info header size
+  uint16_t bits;       // what the tool writes
+  uint32_t info_size;  // and its info header size
 };
 std::ostream& operator<<(std::ostream& out, const MadeCase& c) { return out << c.name; }
 
@@ -219,18 +223,25 @@ TEST_P(MadeByOtherTools, RendersExactlyInThirtyTwoBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MadeByOtherTools,
-    ::testing::Values(
-        MadeCase{"im_rgb24", "convert {in} -compress none -type truecolor BMP3:{out}", 13, 7, 0, 24, 40},
-        MadeCase{"im_rgb24_v5", "convert {in} -compress none -type truecolor BMP:{out}", 11, 9, 0, 24, 124},
-        MadeCase{"im_pal8", "convert {in} -compress none -type palette BMP3:{out}", 23, 11, 100, 8, 40},
-        MadeCase{"im_pal8_v5", "convert {in} -compress none -type palette BMP:{out}", 21, 5, 100, 8, 124},
-        MadeCase{"im_pal4", "convert {in} -compress none -type palette BMP3:{out}", 13, 6, 11, 4, 40},
-        MadeCase{"im_pal4_v5", "convert {in} -compress none -type palette BMP:{out}", 9, 4, 16, 4, 124},
-        MadeCase{"im_pal1", "convert {in} -compress none -type palette BMP3:{out}", 37, 5, 2, 1, 40},
-        MadeCase{"pbm_rgb24", "ppmtobmp -bpp 24 {in} > {out}", 15, 9, 0, 24, 40},
-        MadeCase{"pbm_pal8", "ppmtobmp -bpp 8 {in} > {out}", 19, 3, 120, 8, 40},
-        MadeCase{"pbm_pal4", "ppmtobmp -bpp 4 {in} > {out}", 7, 7, 14, 4, 40},
-        MadeCase{"pbm_pal1", "ppmtobmp -bpp 1 {in} > {out}", 33, 4, 2, 1, 40}));
+    ::testing::Values(MadeCase{"im_rgb24", "convert {in} -compress none -type truecolor BMP3:{out}",
+                               13, 7, 0, 24, 40},
+                      MadeCase{"im_rgb24_v5",
+                               "convert {in} -compress none -type truecolor BMP:{out}", 11, 9, 0,
+                               24, 124},
+                      MadeCase{"im_pal8", "convert {in} -compress none -type palette BMP3:{out}",
+                               23, 11, 100, 8, 40},
+                      MadeCase{"im_pal8_v5", "convert {in} -compress none -type palette BMP:{out}",
+                               21, 5, 100, 8, 124},
+                      MadeCase{"im_pal4", "convert {in} -compress none -type palette BMP3:{out}",
+                               13, 6, 11, 4, 40},
+                      MadeCase{"im_pal4_v5", "convert {in} -compress none -type palette BMP:{out}",
+                               9, 4, 16, 4, 124},
+                      MadeCase{"im_pal1", "convert {in} -compress none -type palette BMP3:{out}",
+                               37, 5, 2, 1, 40},
+                      MadeCase{"pbm_rgb24", "ppmtobmp -bpp 24 {in} > {out}", 15, 9, 0, 24, 40},
+                      MadeCase{"pbm_pal8", "ppmtobmp -bpp 8 {in} > {out}", 19, 3, 120, 8, 40},
+                      MadeCase{"pbm_pal4", "ppmtobmp -bpp 4 {in} > {out}", 7, 7, 14, 4, 40},
+                      MadeCase{"pbm_pal1", "ppmtobmp -bpp 1 {in} > {out}", 33, 4, 2, 1, 40}));
 
 TEST_F(RenderTest, PaletteScreenShowsColoursThroughTheSixBitDac) {
   if (!HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm is not installed";
@@ -246,8 +257,10 @@ TEST_F(RenderTest, PaletteScreenShowsColoursThroughTheSixBitDac) {
   // Index 0 of this palette is not black: the cleared screen shows it around the picture.
   Picture page = *rendered.picture;
   const uint32_t cleared = page.at(639, 479);
-  for (uint32_t& v : page.xrgb) if (v == cleared) v = 0;
-  for (uint32_t& v : expected.xrgb) if (v == cleared) v = 0;
+  for (uint32_t& v : page.xrgb)
+    if (v == cleared) v = 0;
+  for (uint32_t& v : expected.xrgb)
+    if (v == cleared) v = 0;
   ExpectPicture(page, expected, 0, 0, "8-bit screen");
 }
 
@@ -351,7 +364,8 @@ TEST_F(RenderTest, BadArgumentsGiveTheUsageLine) {
        {"", "only_one.bmp", "--mode 640x480 a.bmp b.png", "--at 1 a.bmp b.png",
         "--frobnicate a.bmp b.png", "a.txt b.png", "a.bmp b.png c.png"}) {
     const fs::path errors = folder_ / "usage.txt";
-    EXPECT_EQ(Shell(Quoted(RenderTool()) + " " + arguments + " 2>" + Quoted(errors)), 2) << arguments;
+    EXPECT_EQ(Shell(Quoted(RenderTool()) + " " + arguments + " 2>" + Quoted(errors)), 2)
+        << arguments;
     EXPECT_EQ(ReadText(errors).rfind("usage: vorn-render", 0), 0u) << arguments;
   }
 }

@@ -24,8 +24,8 @@
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/frame.h"
-#include "platform/keyboard.h"
 #include "platform/host/headless_frontend.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "tools/vorn_render/png_file.h"
@@ -137,9 +137,15 @@ int main(int argc, char** argv) {
     frontend.Type(pc::CharKey(' '));
     int16_t x = options->x, y = options->y;
     switch (*loader) {
-      case Loader::kImage: LoadImage(name, x, y); break;
-      case Loader::kPcx: LoadPcx(name, x, y); break;
-      case Loader::kGif: LoadGif(name, x, y); break;
+      case Loader::kImage:
+        LoadImage(name, x, y);
+        break;
+      case Loader::kPcx:
+        LoadPcx(name, x, y);
+        break;
+      case Loader::kGif:
+        LoadGif(name, x, y);
+        break;
     }
   });
   if (mode_refused) {
