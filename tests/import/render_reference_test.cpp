@@ -131,9 +131,12 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(RenderTool())) << "build vorn-render first";
-    folder_ = fs::path(::testing::TempDir()) /
-              ("vorn_render_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One folder per test, so that tests may run side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("vorn_render_") + test->test_suite_name() + "_" + test->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    folder_ = fs::path(::testing::TempDir()) / name;
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
