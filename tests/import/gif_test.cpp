@@ -564,7 +564,11 @@ TEST_F(GifTest, ChainLongerThanTheStackEndsTheImage) {
   const LoadEnd end = Load(file);
   EXPECT_EQ(end.status, -1);
   EXPECT_TRUE(end.echoed.empty());
-  EXPECT_EQ(GetPixel(0, 0), Colour32(7));
+  // 7; then 0, 0, 7 (the string of 7 left from before the clear, and its first character);
+  // then 0, 0, 0, 0.
+  const std::array<int, 8> rows = {7, 0, 0, 7, 0, 0, 0, 0};
+  for (size_t r = 0; r < rows.size(); ++r)
+    EXPECT_EQ(GetPixel(0, int16_t(r)), Colour32(rows[r])) << "row " << r;
   EXPECT_EQ(GetPixel(0, 8), Colour32(1));  // rows after the eighth keep the background
   EXPECT_EQ(Screen.TransparentColour, -1);
 }

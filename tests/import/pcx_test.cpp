@@ -24,6 +24,7 @@
 #include "support/machine_fixture.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
+#include "video/screen_state.h"
 #include "video/svga.h"
 
 namespace {
@@ -262,6 +263,35 @@ TEST_F(PcxTest, ThreePlanesMakeOneRowOfEachTwelveBytes) {
   EXPECT_EQ(GetPixel(5, 6), 11 << 16 | 22 << 8 | 33);
   EXPECT_EQ(GetPixel(8, 6), 11 << 16 | 22 << 8 | 33);
   EXPECT_EQ(GetPixel(5, 7), 0);  // the colour table that follows is not drawn (last row 1)
+}
+
+TEST_F(PcxTest, EveryDepthShowsTheColoursAndLeavesTheKeyAsItFoundIt) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    Boot(pc::MachineConfig{});
+    Mode(depth);
+    // A key set by someone else, equal to the colour drawn: single pixels and lines do not
+    // look at it.
+    const auto e = TableEntry(3);
+    SetTransparentColour(depth == 8 ? 3 : RgbToColour(e[0], e[1], e[2]));
+    const int32_t key = Screen.TransparentColour;
+    PcxFields one;
+    ASSERT_EQ(Load(PcxFile(one, {3, 0xC3, 3})).status, -1) << depth;
+    for (int16_t c = 0; c < 4; ++c)
+      EXPECT_EQ(GetPixel(c, 0), depth == 8 ? 3 : RgbToColour(e[0], e[1], e[2])) << depth;
+    EXPECT_EQ(Screen.TransparentColour, key) << depth;
+
+    PcxFields three;
+    three.planes = 3;
+    three.bytes_per_line = 2;
+    // Each byte as a run of one, as bytes from 0xC0 up must be.
+    const std::vector<uint8_t> planes = {0xC1, 200, 0xC1, 8, 0xC1, 100, 0xC1, 252, 0xC1, 36, 0xC1, 255};
+    ASSERT_EQ(Load(PcxFile(three, planes), 0, 1).status, -1) << depth;
+    // Red 200, green 100, blue 36; then red 8, green 252, blue 255. An 8-bit screen keeps
+    // the blue byte as the index.
+    EXPECT_EQ(GetPixel(0, 1), depth == 8 ? 36 : RgbToColour(200, 100, 36)) << depth;
+    EXPECT_EQ(GetPixel(1, 1), depth == 8 ? 255 : RgbToColour(8, 252, 255)) << depth;
+    EXPECT_EQ(Screen.TransparentColour, key) << depth;
+  }
 }
 
 TEST_F(PcxTest, ThreePlaneRunPastTheLineBufferWrapsToItsStart) {
