@@ -11,7 +11,7 @@ run_packages=(
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux xvfb xdotool xauth x11-apps imagemagick
+  tmux xvfb xdotool xauth x11-apps imagemagick openbox
   libsdl2-image-dev libgif-dev giflib-tools netpbm libstb-dev
 )
 
