@@ -27,6 +27,7 @@ struct Outcome {
   int status = 0;         // its exit status
   int open_files = 0;     // files still open afterwards
   uint16_t mode = 0;      // the adapter's mode afterwards
+  int32_t key = -1;       // TransparentColour afterwards (none at the start)
 };
 
 inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_name,
@@ -56,14 +57,18 @@ inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_
   }
   outcome.open_files = scope.machine().files().open_count();
   outcome.mode = scope.machine().video().current_mode();
+  outcome.key = Screen.TransparentColour;
   ResetScreenState();
   return outcome;
 }
 
 // What every load must leave behind: its file closed, and after a program end the text
-// screen and the failure status.
-inline bool Orderly(const Outcome& o) {
-  return o.open_files == 0 && (!o.ended || (o.status == pc::kExitFailure && o.mode == 0x03));
+// screen and the failure status. A reader that keeps the key (all but the GIF reader, whose
+// extensions set it) leaves it as it found it.
+inline bool Orderly(const Outcome& o, bool keeps_key) {
+  if (o.open_files != 0) return false;
+  if (o.ended) return o.status == pc::kExitFailure && o.mode == 0x03;
+  return !keeps_key || o.key == -1;
 }
 
 }  // namespace fuzz

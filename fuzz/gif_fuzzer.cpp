@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Outcome outcome = fuzz::LoadFromMemory(data, size, "C:\\FUZZ.GIF", LoadGif);
-  if (!fuzz::Orderly(outcome)) std::abort();
+  if (!fuzz::Orderly(outcome, /*keeps_key=*/false)) std::abort();
   return 0;
 }

@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Icons and cursors take the same path; the directory's type tells them apart.
   const fuzz::Outcome outcome = fuzz::LoadFromMemory(data, size, "C:\\FUZZ.ICO", LoadImage);
-  if (!fuzz::Orderly(outcome)) std::abort();
+  if (!fuzz::Orderly(outcome, /*keeps_key=*/true)) std::abort();
   return 0;
 }

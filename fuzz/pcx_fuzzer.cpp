@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Outcome outcome = fuzz::LoadFromMemory(data, size, "C:\\FUZZ.PCX", LoadPcx);
-  if (!fuzz::Orderly(outcome)) std::abort();
+  if (!fuzz::Orderly(outcome, /*keeps_key=*/true)) std::abort();
   return 0;
 }

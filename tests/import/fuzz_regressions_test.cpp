@@ -24,13 +24,14 @@ struct Reader {
   const char* folder;    // fuzz/corpus/<folder>, fuzz/regressions/<folder>
   const char* dos_name;  // the name the fuzz target gives the file
   fuzz::Entry entry;
+  bool keeps_key;        // leaves TransparentColour as it found it
 };
 
 const Reader kReaders[] = {
-    {"bmp", "C:\\FUZZ.BMP", LoadImage},
-    {"ico", "C:\\FUZZ.ICO", LoadImage},
-    {"pcx", "C:\\FUZZ.PCX", LoadPcx},
-    {"gif", "C:\\FUZZ.GIF", LoadGif},
+    {"bmp", "C:\\FUZZ.BMP", LoadImage, true},
+    {"ico", "C:\\FUZZ.ICO", LoadImage, true},
+    {"pcx", "C:\\FUZZ.PCX", LoadPcx, true},
+    {"gif", "C:\\FUZZ.GIF", LoadGif, false},
 };
 
 struct Input {
@@ -82,8 +83,10 @@ TEST_P(FuzzInputTest, LoadsInOrder) {
   if (outcome.ended) {
     EXPECT_EQ(outcome.status, pc::kExitFailure);
     EXPECT_EQ(outcome.mode, 0x03);
+  } else if (reader.keeps_key) {
+    EXPECT_EQ(outcome.key, -1);
   }
-  EXPECT_TRUE(fuzz::Orderly(outcome));
+  EXPECT_TRUE(fuzz::Orderly(outcome, reader.keeps_key));
 
   // A seed's name tells how its load ends (fuzz/make_corpus.py).
   const std::string name = GetParam().path.filename().string();
