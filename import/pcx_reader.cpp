@@ -135,17 +135,21 @@ class PcxRow {
   PcxRow(const PcxCanvas& canvas, int pixels)
       : canvas_(canvas), bytes_((size_t(pixels) + kFixedFill) * kBytes + 4) {}
 
-  void Put(int column, uint32_t value) {
-    std::memcpy(bytes_.data() + size_t(column) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
-  }
+  uint8_t* data() { return bytes_.data(); }
 
-  void Fill(int column, int count, uint32_t value) {
-    uint8_t* out = bytes_.data() + size_t(column) * kBytes;
+  static void Put(uint8_t* row, int column, uint32_t value) {
+    std::memcpy(row + size_t(column) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+  }
+  void Put(int column, uint32_t value) { Put(bytes_.data(), column, value); }
+
+  static void Fill(uint8_t* row, int column, int count, uint32_t value) {
+    uint8_t* out = row + size_t(column) * kBytes;
     for (int i = 0; i < kFixedFill; ++i)
       std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
     for (int i = kFixedFill; i < count; ++i)
       std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
   }
+  void Fill(int column, int count, uint32_t value) { Fill(bytes_.data(), column, count, value); }
 
   // Writes the row's first `pixels` pixels at screen row y + row.
   void Draw(int row, int pixels) const {
@@ -193,6 +197,9 @@ template <int kBytes>
                                            const std::array<uint32_t, 256>& stored,
                                            int bytes_per_line, int column_limit, int64_t budget,
                                            PcxDecodeState& state) {
+  // Kept in locals: stores into the row could otherwise be taken to change them.
+  uint8_t* const row = pixels.data();
+  const uint32_t* const values = stored.data();
   size_t at = state.at;
   int column = state.column, drawn = state.drawn;
   int64_t codes = state.codes;
@@ -202,7 +209,7 @@ template <int kBytes>
     int count = 1;
     if (t < kRunMarker) {
       if (column < column_limit) {
-        pixels.Put(column, stored[t]);
+        PcxRow<kBytes>::Put(row, column, values[t]);
         drawn = column + 1;
       }
       at += 1;
@@ -210,7 +217,7 @@ template <int kBytes>
       count = t - kRunMarker;
       // A run of count 0 draws nothing (a line from column k to k - 1 would paint two).
       if (column < column_limit && count > 0) {
-        pixels.Fill(column, count, stored[data[at + 1]]);
+        PcxRow<kBytes>::Fill(row, column, count, values[data[at + 1]]);
         drawn = column + count;
       }
       at += 2;
