@@ -1,12 +1,14 @@
 // The road of the visible page to the window: the program thread's copy of the page at a safe
-// point (Machine::Snapshot) and the frontend's conversion to 0x00RRGGBB (ScanOut), for the
-// kit's 640x480 32-bit mode, beside one memcpy of the page's 1,228,800 bytes.
+// point (Machine::Snapshot), then the frontend's pixels for the texture (SdlFrontend::
+// WindowPixels: a 32-bit page is the texture's format already; other depths go through
+// ScanOut), for the kit's 640x480 32-bit mode, beside one memcpy of the page's 1,228,800 bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/host/sdl_frontend.h"
 #include "platform/machine.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -22,19 +24,20 @@ void BM_ScanOut_640x480x32(benchmark::State& state) {
   int16_t depth = 32;
   SetMode640x480(depth);
   ClearScreen(0x00336699);
-  std::vector<uint32_t> window(640 * 480);
+  std::vector<uint32_t> scratch;
   for (auto _ : state) {
     const pc::Frame frame = machine.machine().Snapshot();
-    pc::ScanOut(frame, window);
-    benchmark::DoNotOptimize(window.data());
+    int pitch = 0;
+    const void* texture = pc::SdlFrontend::WindowPixels(frame, scratch, pitch);
+    benchmark::DoNotOptimize(texture);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
 }
 BENCHMARK(BM_ScanOut_640x480x32);
 
-// The two halves on their own: the copy on the program thread, the conversion on the
-// frontend's.
+// The parts on their own: the copy on the program thread, and the conversion to 0x00RRGGBB
+// that the frontend would need if it did not take 32-bit pages as they are.
 void BM_ScanOut_Snapshot_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
   ResetScreenState();

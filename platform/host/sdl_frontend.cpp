@@ -61,6 +61,22 @@ int SdlFrontend::FittingScale(int desktop_w, int desktop_h, int frame_w, int fra
   return std::max(1, std::min(desktop_w / frame_w, desktop_h / frame_h));
 }
 
+const void* SdlFrontend::WindowPixels(const Frame& frame, std::vector<uint32_t>& scratch,
+                                      int& pitch_bytes) {
+  const int w = FrameWidth(frame), h = FrameHeight(frame);
+  if (w <= 0 || h <= 0) return nullptr;
+  // A 32-bit page already is the window's format: blue, green, red and an unused byte.
+  if (frame.kind == Frame::Kind::kGraphics && frame.bits_per_pixel == 32 &&
+      frame.pitch >= size_t(w) * 4 && frame.pixels.size() >= size_t(frame.pitch) * h) {
+    pitch_bytes = frame.pitch;
+    return frame.pixels.data();
+  }
+  scratch.resize(size_t(w) * h);
+  ScanOut(frame, scratch);
+  pitch_bytes = w * 4;
+  return scratch.data();
+}
+
 void SdlFrontend::EchoText(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -417,9 +433,9 @@ void SdlFrontend::Present(bool new_frame) {
       s.texture_w = fw;
       s.texture_h = fh;
     }
-    s.xrgb.resize(size_t(fw) * fh);
-    ScanOut(shown_, s.xrgb);
-    if (s.texture) SDL_UpdateTexture(s.texture, nullptr, s.xrgb.data(), fw * 4);
+    int pitch = 0;
+    const void* pixels = WindowPixels(shown_, s.xrgb, pitch);
+    if (s.texture && pixels) SDL_UpdateTexture(s.texture, nullptr, pixels, pitch);
   }
   SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
   SDL_RenderClear(s.renderer);

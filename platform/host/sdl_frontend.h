@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
@@ -60,6 +61,10 @@ class SdlFrontend final : public Frontend {
   static Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h);
   static void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy,
                             int& fx, int& fy);
+  // The frame's pixels in the window texture's format (0x00RRGGBB words, rows `pitch_bytes`
+  // apart): a 32-bit page as it is, anything else converted by ScanOut into `scratch`.
+  static const void* WindowPixels(const Frame& frame, std::vector<uint32_t>& scratch,
+                                  int& pitch_bytes);
   // The largest integer scale at which a frame fits the desktop (at least 1).
   static int FittingScale(int desktop_w, int desktop_h, int frame_w, int frame_h);
 
