@@ -8,6 +8,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 // The picture: ImageMagick's seeded plasma, written as an uncompressed 24-bit bitmap.
 const fs::path& BenchBitmap() {
   static const fs::path path = [] {
-    const fs::path folder = fs::temp_directory_path() / "vorn_bench_bmp";
+    const fs::path folder = fs::temp_directory_path() / ("vorn_bench_bmp_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path file = folder / "PLASMA.BMP";
     const std::string command =

@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "support/machine_fixture.h"
+#include "support/temp_folder.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/svga.h"
@@ -110,10 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"X.GIF", "X.GIF", "X.GIF", false, 0}, NameCase{"", "", "", false, 0}));
 
 TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing) {
-  const std::filesystem::path folder =
-      std::filesystem::path(::testing::TempDir()) / "vorn_loader_missing";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = FreshTempFolder("vorn_loader_missing");
   pc::SetDriveFolder('C', folder);
   pc::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);
@@ -167,10 +165,7 @@ TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
 }
 
 TEST_F(LoaderTest, FileThatCannotBeOpenedIsAnOrderlyFailure) {
-  const std::filesystem::path folder =
-      std::filesystem::path(::testing::TempDir()) / "vorn_loader_nodir";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = FreshTempFolder("vorn_loader_nodir");
   pc::SetDriveFolder('C', folder);
   pc::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,14 +133,7 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(RenderTool())) << "build vorn-render first";
-    // One folder per test, so that tests may run side by side.
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("vorn_render_") + test->test_suite_name() + "_" + test->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    folder_ = fs::path(::testing::TempDir()) / name;
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTempFolder("vorn_render");
   }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;

@@ -5,6 +5,7 @@
 #include "platform/dos_file_table.h"
 #include "platform/dos_files.h"
 #include "platform_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ using pc::DosOpenStatus;
 class DosFilesTest : public PlatformTest {
  protected:
   DosFilesTest() {
-    root_ = fs::temp_directory_path() /
-            ("vorn_dos_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = FreshTempFolder("vorn_dos");
     fs::create_directories(root_ / "Vorn");
     fs::create_directories(root_ / "empty");
     Write(root_ / "Vorn" / "Title.Bmp", "BMtitle");

@@ -1,0 +1,23 @@
+// A fresh folder for one test under the system's temporary folder. Its name holds the
+// process id and the test's name, so that test runs side by side (ctest -j, several build
+// folders at once) never share one.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+inline std::filesystem::path FreshTempFolder(std::string_view stem) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(stem) + "_" + std::to_string(::getpid());
+  if (test) name += std::string("_") + test->test_suite_name() + "_" + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
