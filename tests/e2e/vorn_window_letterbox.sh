@@ -13,7 +13,9 @@ wm_pid=
 extra_cleanup() { [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; }
 
 # The window's size in window pixels.
-window_size() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
+window_size() {
+  xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1], g[2]}'
+}
 
 # Sets the frame's place in a window of w x h: the largest 4:3 rectangle, centred.
 letterbox() {

@@ -50,10 +50,7 @@ start_vorn() {
   done
   [ -n "$window" ] || fail "the vorn window did not open"
   local width
-  width=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {print $2}')
-  if [ -z "$width" ]; then
-    width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1]}')
-  fi
+  width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1]}')
   scale=$((width / 640))
   [ "$scale" -ge 1 ] || fail "window width $width"
 }
