@@ -26,6 +26,7 @@ struct Machine::Impl {
   Frontend* frontend = nullptr;
   mutable uint64_t frames = 0;
   uint64_t text_published = ~uint64_t(0);  // text screen changes at the last frame given
+  InputSeen input_seen;
 };
 
 Machine::Machine(const MachineConfig& config) : impl_(std::make_unique<Impl>(config)) {}
@@ -38,6 +39,7 @@ DosFileTable& Machine::files() { return impl_->files; }
 TextScreen& Machine::text() { return impl_->video.text(); }
 void Machine::AttachFrontend(Frontend* frontend) { impl_->frontend = frontend; }
 Frontend* Machine::frontend() { return impl_->frontend; }
+Machine::InputSeen& Machine::input_seen() { return impl_->input_seen; }
 
 Frame Machine::Snapshot() const {
   const VideoAdapter& video = impl_->video;

@@ -50,6 +50,15 @@ class Machine {
   // Program thread: hands the frontend the current frame (when one is attached).
   void Publish();
 
+  // The input a polling loop has had the chance to see: the mouse events and keys that had
+  // arrived when its last wait for input returned, before the pass that followed read any
+  // state. The next wait returns on anything newer.
+  struct InputSeen {
+    uint64_t mouse_events = 0;
+    uint64_t keys = 0;
+  };
+  InputSeen& input_seen();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

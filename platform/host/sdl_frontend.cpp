@@ -96,6 +96,10 @@ void SdlFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
   machine_.Publish();
   WakeFrontend();
   std::unique_lock<std::mutex> hold(lock_);
+  if (mouse_events_seen > program_seen_events_) {
+    program_seen_events_ = mouse_events_seen;
+    program_caught_up_.notify_all();
+  }
   auto ready = [&] {
     return quit_ || machine_.mouse().events() > mouse_events_seen ||
            machine_.keyboard().arrivals() > keys_seen;
@@ -291,6 +295,7 @@ int SdlFrontend::Run(const std::function<void()>& flow) {
       std::lock_guard<std::mutex> hold(lock_);
       program_done_ = true;
     }
+    program_caught_up_.notify_all();
     WakeFrontend();
   });
 
@@ -387,9 +392,20 @@ void SdlFrontend::HandleEvent(const void* event) {
     case SDL_MOUSEBUTTONUP: {
       const uint16_t bit = ButtonBit(e.button.button);
       if (!bit) break;
+      // The program reacts to the button state it reads in a pass. A tap (press and release
+      // a few microseconds apart, as touchpads send them) must therefore stay down until the
+      // program has made a pass that saw the press: a button change waits, at most a moment,
+      // for the program to catch up with the one before it.
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        program_caught_up_.wait_for(hold, std::chrono::milliseconds(100), [&] {
+          return quit_ || program_done_ || program_seen_events_ >= last_button_event_;
+        });
+      }
       buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? uint16_t(buttons_ | bit)
                                                : uint16_t(buttons_ & ~bit);
       deliver_mouse(e.button.x, e.button.y);
+      last_button_event_ = machine_.mouse().events();
       break;
     }
     case SDL_KEYDOWN: {

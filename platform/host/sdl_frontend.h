@@ -92,6 +92,8 @@ class SdlFrontend final : public Frontend {
   // Between the threads.
   std::mutex lock_;
   std::condition_variable input_arrived_;
+  std::condition_variable program_caught_up_;
+  uint64_t program_seen_events_ = 0;  // mouse events a finished pass of the program had seen
   Frame staged_;              // the latest published frame
   bool staged_fresh_ = false;
   bool program_waiting_ = false;
@@ -101,6 +103,7 @@ class SdlFrontend final : public Frontend {
   // Frontend thread only.
   Frame shown_;
   uint16_t buttons_ = 0;
+  uint64_t last_button_event_ = 0;  // the driver's event count after the last button change
   int screenshots_ = 0;
 };
 

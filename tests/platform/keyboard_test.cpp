@@ -96,6 +96,20 @@ TEST_F(KeyboardTest, WithoutAFrontendTheWaitsReturnAtOnce) {
   EXPECT_EQ(KeyboardPoll(), std::nullopt);
 }
 
+TEST_F(KeyboardTest, AnEventThatArrivesDuringAPassEndsTheNextWaitAtOnce) {
+  // The first wait blocks and the host delivers an event; the pass that follows reads the
+  // state, and another event arrives after that (from the input thread). The next wait must
+  // not sleep past it: it returns without asking the host for anything.
+  host().Script([&] { machine().mouse().Deliver(5, 5, 0); });
+  pc::WaitForInputEvent();
+  EXPECT_EQ(host().script_left(), 0u);
+  machine().mouse().Deliver(6, 5, 1);
+  pc::WaitForInputEvent();  // with nothing scripted, a blocking wait would end the program
+  machine().keyboard().Deliver(CharKey('k'));  // the same for a key arriving during the pass
+  pc::WaitForInputEvent();
+  EXPECT_EQ(KeyboardPoll(), CharKey('k'));
+}
+
 TEST_F(KeyboardTest, KeysFromAnotherThreadArriveWhole) {
   std::thread host_thread([&] {
     for (int i = 0; i < 200; ++i) Type(CharKey(char('0' + i % 10)));
