@@ -57,13 +57,13 @@ Frame Machine::Snapshot() const {
     f.cursor_column = uint16_t(t.cursor_column());
     return f;
   }
-  const ModeSpec* spec = video.current_spec();
-  if (!spec || spec->bits_per_pixel < 8) return f;  // CGA and planar modes: passing states
+  const ModeSpec* entry = video.current_spec();
+  if (!entry || entry->bits_per_pixel < 8) return f;  // CGA and planar modes: passing states
   f.kind = Frame::Kind::kGraphics;
-  f.width = spec->width;
-  f.height = spec->height;
-  f.pitch = ScanLineBytes(*spec);
-  f.bits_per_pixel = spec->bits_per_pixel;
+  f.width = entry->width;
+  f.height = entry->height;
+  f.pitch = ScanLineBytes(*entry);
+  f.bits_per_pixel = entry->bits_per_pixel;
   const size_t bytes = size_t(f.pitch) * f.height;
   f.pixels.assign(bytes, 0);
   const std::span<const uint8_t> memory = video.memory();

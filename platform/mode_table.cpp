@@ -99,8 +99,8 @@ uint8_t LastImagePage(const ModeSpec& mode, uint32_t memory_bytes) {
 }
 
 const ModeSpec& Mode13Spec() {
-  static const ModeSpec spec = Packed8(kModeVga320, 320, 200);
-  return spec;
+  static const ModeSpec entry = Packed8(kModeVga320, 320, 200);
+  return entry;
 }
 
 }  // namespace pc

@@ -89,22 +89,22 @@ void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
 }
 
 bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
-  const ModeSpec* spec = nullptr;
+  const ModeSpec* entry = nullptr;
   switch (mode) {
     case kModeText40: s.text.Reset(40, 25); break;
     case kModeText80: s.text.Reset(80, 25); break;
     case kModeCga320: break;
     case kModePlanar640: break;
-    case kModeVga320: spec = &Mode13Spec(); break;
+    case kModeVga320: entry = &Mode13Spec(); break;
     default: {
       auto it = std::find_if(s.modes.begin(), s.modes.end(),
                              [&](const ModeSpec& m) { return m.number == mode; });
       if (it == s.modes.end()) return false;
-      spec = &*it;
+      entry = &*it;
     }
   }
   s.mode = mode;
-  s.spec = spec;
+  s.entry = entry;
   s.display_start_x = s.display_start_y = 0;
   s.dac = DefaultDacPalette();
   s.dac_write_component = s.dac_read_component = 0;
@@ -125,7 +125,7 @@ std::span<const uint8_t> VideoAdapter::memory() const {
   return {state_->memory.data(), state_->memory_bytes};
 }
 uint16_t VideoAdapter::current_mode() const { return state_->mode; }
-const ModeSpec* VideoAdapter::current_spec() const { return state_->spec; }
+const ModeSpec* VideoAdapter::current_spec() const { return state_->entry; }
 uint16_t VideoAdapter::window_position(int window) const {
   return state_->window_position[window & 1];
 }

@@ -28,7 +28,7 @@ struct VideoAdapter::State {
   std::vector<uint8_t> open_bus;
 
   uint16_t mode = kModeText80;
-  const ModeSpec* spec = nullptr;  // the VBE mode, or the mode 13h entry, else null
+  const ModeSpec* entry = nullptr;  // the VBE mode, or the mode 13h entry, else null
   uint16_t window_position[2] = {0, 0};
   uint8_t* window = nullptr;  // A000h: view of window A
   uint32_t window_calls = 0;
