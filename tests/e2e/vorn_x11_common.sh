@@ -34,6 +34,13 @@ start_display() {
   unset WAYLAND_DISPLAY
 }
 
+# The vorn window as it is mapped now. SDL may replace the window it first creates (to match
+# the renderer's visual), so only a visible one counts, and it is looked up again when a
+# request finds it gone.
+find_window() {
+  window=$(xdotool search --onlyvisible --name '^VORN$' 2>/dev/null | tail -n 1)
+}
+
 # Starts vorn (in the work folder, so screenshots land there) and finds its window.
 start_vorn() {
   # Under AddressSanitizer the window process is not checked for leaks: the X11 and D-Bus
@@ -43,12 +50,17 @@ start_vorn() {
      exec "$VORN" >"$work/vorn.out" 2>&1) &
   vorn_pid=$!
   window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^VORN$' 2>/dev/null | head -n 1)
+  # Up to 60 s: under ThreadSanitizer on a loaded machine SDL's start alone takes seconds.
+  for _ in $(seq 600); do
+    find_window
     [ -n "$window" ] && break
+    kill -0 "$vorn_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$window" ] || fail "the vorn window did not open"
+  if [ -z "$window" ]; then
+    echo "vorn wrote:"; cat "$work/vorn.out"
+    fail "the vorn window did not open"
+  fi
   local width
   width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1]}')
   scale=$((width / 640))
@@ -71,19 +83,24 @@ click_at() {
 
 # The window as 640x480 mode pixels, in $work/$1.png.
 window_shot() {
-  xwd -id "$window" -silent | convert xwd:- -sample 640x480! "$work/$1.png"
+  rm -f "$work/$1.png"
+  xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+    convert xwd:"$work/shot.xwd" -sample 640x480! "$work/$1.png"
 }
 
 # Pixels of the window that differ from a bitmap.
 differing_pixels() {
   window_shot "$2"
-  compare -metric AE "$work/$2.png" "$1" null: 2>&1 | awk '{print int($1)}'
+  if [ ! -f "$work/$2.png" ]; then echo 307200; return; fi  # no picture: all pixels differ
+  compare -metric AE "$work/$2.png" "$1" null: 2>&1 |
+    awk '{ if ($1 ~ /^[0-9.e+]+$/) print int($1); else print 307200 }'
 }
 
 # Waits until the window shows the bitmap (up to the 16x16 software cursor).
 expect_picture() {
   local bitmap=$1 name=$2 diff
   for _ in $(seq 50); do
+    xdotool getwindowname "$window" >/dev/null 2>&1 || find_window
     diff=$(differing_pixels "$bitmap" "$name")
     [ "$diff" -le 256 ] && { echo "ok: $name shown ($diff pixels under the cursor differ)"; return 0; }
     sleep 0.1
