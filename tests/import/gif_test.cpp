@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
+#include "support/reference_files.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -595,30 +596,10 @@ TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
 // reference decode beside each file (*.ref.png, with *.ref.rgba.png telling which pixels are
 // transparent). The reader draws only the first image of a file.
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgba;  // 0xAARRGGBB
-};
-
-std::optional<Picture> ReadPng(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
-  Picture picture;
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  picture.rgba.resize(size_t(picture.width) * size_t(picture.height));
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return std::nullopt;
-  return picture;
-}
-
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Shell(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+using reference::Picture;
+using reference::ReadFile;
+using reference::ReadPng;
+using reference::Shell;
 
 // The logical screen and the first image's rectangle, found by walking the blocks.
 struct GifLayout {
@@ -676,8 +657,8 @@ class GifReferenceTest : public GifTest {
           continue;
         }
         const size_t i = size_t(r) * size_t(reference.width) + size_t(c);
-        if (alpha != nullptr && (alpha->rgba[i] >> 24) == 0) continue;
-        const uint32_t want = reference.rgba[i] & 0xFFFFFF;
+        if (alpha != nullptr && (alpha->argb[i] >> 24) == 0) continue;
+        const uint32_t want = reference.argb[i] & 0xFFFFFF;
         const uint32_t got = uint32_t(GetPixel(int16_t(sx), int16_t(sy))) & 0xFFFFFF;
         if (want != got && differences++ == 0 && first_difference != nullptr) {
           char text[96];

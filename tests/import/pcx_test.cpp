@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
+#include "support/reference_files.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -415,32 +416,10 @@ TEST_F(PcxTest, NameIsCompletedAndAMissingFileIsNeitherDrawnNorCreated) {
 // for pixel with another program's decode: ImageMagick's for the files it makes here, the
 // agreed reference decode (*.ref.png) for the public files.
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> argb;  // 0xAARRGGBB
-};
-
-std::optional<Picture> ReadPng(const std::filesystem::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
-  Picture picture;
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  picture.argb.resize(size_t(picture.width) * size_t(picture.height));
-  if (!png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr)) return std::nullopt;
-  return picture;
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Shell(const std::string& command) {
-  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
+using reference::Picture;
+using reference::ReadFile;
+using reference::ReadPng;
+using reference::Shell;
 
 class PcxReferenceTest : public PcxTest {
  protected:

@@ -1,0 +1,47 @@
+// The files of the comparisons with other decoders: their PNG decodes, the pictures under
+// test read whole, and the shell commands of the tools that make them.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reference {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, row by row
+};
+
+// Any PNG as 8-bit components with alpha (palette expanded, grey widened).
+inline std::optional<Picture> ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_BGRA;  // little-endian words 0xAARRGGBB
+  Picture picture;
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  picture.argb.resize(size_t(picture.width) * size_t(picture.height));
+  if (!png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr)) return std::nullopt;
+  return picture;
+}
+
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a command quietly; true when it succeeded.
+inline bool Shell(const std::string& command) {
+  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace reference
