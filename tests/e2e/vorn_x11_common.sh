@@ -32,6 +32,12 @@ start_display() {
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY
+  # The server answers before the test goes on.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xvfb on $DISPLAY does not answer"
 }
 
 # The vorn window as it is mapped now. SDL may replace the window it first creates (to match
@@ -41,8 +47,22 @@ find_window() {
   window=$(xdotool search --onlyvisible --name '^VORN$' 2>/dev/null | tail -n 1)
 }
 
-# Starts vorn (in the work folder, so screenshots land there) and finds its window.
+# Starts vorn (in the work folder, so screenshots land there) and finds its window. A start
+# that found no display although the display answers is tried once more, with what vorn said
+# shown in the log (seen once under ThreadSanitizer; the no-display path has its own test).
 start_vorn() {
+  start_vorn_once && return 0
+  if grep -q 'no display available' "$work/vorn.out" && xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "note: vorn saw no display on the first start, trying again; it wrote:"
+    cat "$work/vorn.out"
+    wait "$vorn_pid" 2>/dev/null
+    start_vorn_once && return 0
+  fi
+  echo "vorn wrote:"; cat "$work/vorn.out"
+  fail "the vorn window did not open"
+}
+
+start_vorn_once() {
   # Under AddressSanitizer the window process is not checked for leaks: the X11 and D-Bus
   # libraries SDL loads (and unloads) leave allocations of their own that cannot be told
   # apart. The program's own code is leak-checked in-process by the headless tests.
@@ -57,10 +77,7 @@ start_vorn() {
     kill -0 "$vorn_pid" 2>/dev/null || break
     sleep 0.1
   done
-  if [ -z "$window" ]; then
-    echo "vorn wrote:"; cat "$work/vorn.out"
-    fail "the vorn window did not open"
-  fi
+  [ -n "$window" ] || return 1
   local width
   width=$(xdotool getwindowgeometry "$window" | awk '/Geometry:/ {split($2, g, "x"); print g[1]}')
   scale=$((width / 640))
