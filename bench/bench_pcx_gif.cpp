@@ -68,45 +68,33 @@ struct Screen640 {
   }
 };
 
-void BM_LoadGif_640x480x32(benchmark::State& state) {
-  const Bytes& bytes = File("picture.gif");
+// One of our loaders drawing a made file from memory at (0, 0) of a 640x480x32 screen.
+void LoadFromMemory(benchmark::State& state, const char* file, const char* dos_name,
+                    void (*load)(std::string&, int16_t&, int16_t&)) {
+  const Bytes& bytes = File(file);
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
-  Screen640 screen("C:\\PICTURE.GIF", bytes);
+  Screen640 screen(dos_name, bytes);
   for (auto _ : state) {
-    std::string name = "C:\\PICTURE.GIF";
+    std::string name = dos_name;
     int16_t x = 0, y = 0;
-    LoadGif(name, x, y);
+    load(name, x, y);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+
+void BM_LoadGif_640x480x32(benchmark::State& state) {
+  LoadFromMemory(state, "picture.gif", "C:\\PICTURE.GIF", LoadGif);
 }
 BENCHMARK(BM_LoadGif_640x480x32);
 
 void BM_LoadPcx8_640x480x32(benchmark::State& state) {
-  const Bytes& bytes = File("picture8.pcx");
-  if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
-  Screen640 screen("C:\\PICTURE.PCX", bytes);
-  for (auto _ : state) {
-    std::string name = "C:\\PICTURE.PCX";
-    int16_t x = 0, y = 0;
-    LoadPcx(name, x, y);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  LoadFromMemory(state, "picture8.pcx", "C:\\PICTURE.PCX", LoadPcx);
 }
 BENCHMARK(BM_LoadPcx8_640x480x32);
 
 void BM_LoadPcx24_640x480x32(benchmark::State& state) {
-  const Bytes& bytes = File("picture24.pcx");
-  if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
-  Screen640 screen("C:\\PICTURE.PCX", bytes);
-  for (auto _ : state) {
-    std::string name = "C:\\PICTURE.PCX";
-    int16_t x = 0, y = 0;
-    LoadPcx(name, x, y);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  LoadFromMemory(state, "picture24.pcx", "C:\\PICTURE.PCX", LoadPcx);
 }
 BENCHMARK(BM_LoadPcx24_640x480x32);
 

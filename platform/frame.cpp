@@ -41,17 +41,23 @@ void Row8(const uint8_t* __restrict src, uint32_t* __restrict dst, int width, co
 
 // The direct-colour rows work on eight (16-bit) or four (32-bit) pixels at a time with SSE2,
 // which every x86-64 processor has; the scalar loops finish each row and serve elsewhere.
-void Row15(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+// 15 and 16 bits differ only in green: 5 bits with red above it at bit 10, or 6 bits with red
+// at bit 11.
+template <int kGreenBits>
+void Row16Bit(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
   int x = 0;
 #if defined(__SSE2__)
-  const __m128i five = _mm_set1_epi16(31);
+  const __m128i five = _mm_set1_epi16(31), green = _mm_set1_epi16(short(kGreenMask));
   for (; x + 8 <= width; x += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
-    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, 10), five);
-    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), five);
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, kRedShift), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), green);
     const __m128i b = _mm_and_si128(v, five);
     const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 8 - kGreenBits),
+                                    _mm_srli_epi16(g, 2 * kGreenBits - 8));
     const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
     const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(gb, r8));
@@ -60,30 +66,9 @@ void Row15(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
 #endif
   for (; x < width; ++x) {
     const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
-    dst[x] = Widen5((v >> 10) & 31) << 16 | Widen5((v >> 5) & 31) << 8 | Widen5(v & 31);
-  }
-}
-
-void Row16(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
-  int x = 0;
-#if defined(__SSE2__)
-  const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
-  for (; x + 8 <= width; x += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * x));
-    const __m128i r = _mm_srli_epi16(v, 11);
-    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), six);
-    const __m128i b = _mm_and_si128(v, five);
-    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
-    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(gb, r8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(gb, r8));
-  }
-#endif
-  for (; x < width; ++x) {
-    const uint32_t v = uint32_t(src[2 * x]) | uint32_t(src[2 * x + 1]) << 8;
-    dst[x] = Widen5((v >> 11) & 31) << 16 | Widen6((v >> 5) & 63) << 8 | Widen5(v & 31);
+    const uint32_t g = (v >> 5) & kGreenMask;
+    const uint32_t g8 = kGreenBits == 6 ? Widen6(g) : Widen5(g);
+    dst[x] = Widen5((v >> kRedShift) & 31) << 16 | g8 << 8 | Widen5(v & 31);
   }
 }
 
@@ -134,8 +119,8 @@ void ScanOutGraphics(const Frame& f, std::span<uint32_t> out) {
     const uint8_t* src = f.pixels.data() + at;
     switch (f.bits_per_pixel) {
       case 8: Row8(src, dst, w, palette); break;
-      case 15: Row15(src, dst, w); break;
-      case 16: Row16(src, dst, w); break;
+      case 15: Row16Bit<5>(src, dst, w); break;
+      case 16: Row16Bit<6>(src, dst, w); break;
       case 24: Row24(src, dst, w); break;
       case 32: Row32(src, dst, w); break;
       default: std::fill(dst, dst + w, 0u); break;
