@@ -23,6 +23,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,3 +114,5 @@ void BM_Peer_StbBmp24(benchmark::State& state) {
 BENCHMARK(BM_Peer_StbBmp24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr size_t kPageBytes = 640 * 480 * 4;
@@ -44,3 +46,5 @@ void BM_Peer_Memset_1228800(benchmark::State& state) {
 BENCHMARK(BM_Peer_Memset_1228800);
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,8 @@
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -92,3 +94,5 @@ void BM_FillBox_600x480x32(benchmark::State& state) {
 BENCHMARK(BM_FillBox_600x480x32);
 
 }  // namespace
+
+}  // namespace vorn

@@ -23,6 +23,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -146,3 +148,5 @@ void BM_Peer_SdlPcx24(benchmark::State& state) { PeerSdl(state, File("picture24.
 BENCHMARK(BM_Peer_SdlPcx24);
 
 }  // namespace
+
+}  // namespace vorn

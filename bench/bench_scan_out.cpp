@@ -7,6 +7,8 @@
 
 #include "platform/frame.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr size_t kPageBytes = 640 * 480 * 4;
@@ -48,3 +50,5 @@ void BM_Peer_Memcpy_Page_1228800(benchmark::State& state) {
 BENCHMARK(BM_Peer_Memcpy_Page_1228800);
 
 }  // namespace
+
+}  // namespace vorn

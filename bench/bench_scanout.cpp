@@ -14,6 +14,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr size_t kPageBytes = 640 * 480 * 4;
@@ -79,3 +81,5 @@ void BM_Peer_Memcpy_1228800(benchmark::State& state) {
 BENCHMARK(BM_Peer_Memcpy_1228800);
 
 }  // namespace
+
+}  // namespace vorn

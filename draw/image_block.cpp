@@ -13,6 +13,8 @@
 #include "video/frame_access.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr size_t kHeaderBytes = 4;
@@ -184,3 +186,5 @@ void BlendImage(int16_t level, std::span<uint8_t> target, std::span<const uint8_
     default: break;
   }
 }
+
+}  // namespace vorn

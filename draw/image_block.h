@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vorn {
+
 // Copies the screen rectangle between two corners (inclusive) of the active page into a
 // block, clipped to the screen; block pixels off the screen keep what they held.
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::span<uint8_t> block);
@@ -19,3 +21,5 @@ void PutImageArray(int16_t x, int16_t y, std::span<const uint8_t> array);
 // Mixes `other` into `target`, channel by channel at the depth's widths: level 256 keeps the
 // target, 0 takes the other block; target pixels of all-zero bytes stay as they are.
 void BlendImage(int16_t level, std::span<uint8_t> target, std::span<const uint8_t> other);
+
+}  // namespace vorn

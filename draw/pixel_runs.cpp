@@ -5,6 +5,8 @@
 
 #include "video/frame_access.h"
 
+namespace vorn {
+
 namespace draw_runs {
 namespace {
 
@@ -90,3 +92,5 @@ void StoreKeyedPixels(uint32_t linear, const uint8_t* source, size_t count,
 }
 
 }  // namespace draw_runs
+
+}  // namespace vorn

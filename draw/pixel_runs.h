@@ -8,6 +8,8 @@
 
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace draw_runs {
 
 // True when `bytes` bytes starting at `linear` end before the end of its window, so the
@@ -38,3 +40,5 @@ inline uint64_t PixelBytes(uint64_t width, uint64_t height) {
 }
 
 }  // namespace draw_runs
+
+}  // namespace vorn

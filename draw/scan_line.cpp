@@ -14,6 +14,8 @@
 #include "video/frame_access.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 // Bytes a converter writes per pixel in the current depth; 0 where it writes nothing.
@@ -239,3 +241,5 @@ void ColourToRgb(int32_t colour, int16_t& red, int16_t& green, int16_t& blue) {
   green = g;
   blue = b;
 }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vorn {
+
 // Draws the run's pixel values on row y from the smaller to the larger x (never mirrored),
 // clipped to the clip rectangle, skipping pixels equal to TransparentColour (in 32 bits the
 // fourth byte is not compared). A run longer than the buffer draws nothing.
@@ -29,3 +31,5 @@ void ConvertRow4(std::span<const uint32_t> table, std::span<uint8_t> destination
 uint16_t RotateWord(uint16_t value, int16_t n);
 // Splits a colour into 8-bit red, green and blue (the 15- and 16-bit channels widened).
 void ColourToRgb(int32_t colour, int16_t& red, int16_t& green, int16_t& blue);
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include "video/pixels.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 // The colour as the mode stores it: the packed value cut to the pixel's width.
@@ -265,3 +267,5 @@ void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
     } while (w.i < w.j);
   }
 }
+
+}  // namespace vorn

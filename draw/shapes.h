@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // A line; bit 15 of the pattern belongs to the first pixel, and the pattern repeats every 16
 // pixels, counted from (x1, y1) also where the line is clipped.
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour, uint16_t pattern);
@@ -18,3 +20,5 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour);
 void DrawCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour);
 // A filled circle, one span per row; nothing for r <= 0.
 void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour);
+
+}  // namespace vorn

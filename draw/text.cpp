@@ -10,6 +10,8 @@
 #include "video/pixels.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 // A colour as a pixel store takes it: packed at 15 and 16 bits, unchanged otherwise, so
@@ -71,3 +73,5 @@ void DrawMessage(const int16_t& x, const int16_t& y, const std::string& text,
   const std::string copy = text;
   DrawText(x, y, copy.c_str(), foreground, background);
 }
+
+}  // namespace vorn

@@ -18,6 +18,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace fuzz {
 
 using Entry = void (*)(std::string& name, int16_t& x, int16_t& y);
@@ -72,3 +74,5 @@ inline bool Orderly(const Outcome& o, bool keeps_key) {
 }
 
 }  // namespace fuzz
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include "fuzz/fuzz_load.h"
 #include "import/loader.h"
 
+using namespace vorn;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Outcome outcome = fuzz::LoadFromMemory(data, size, "C:\\FUZZ.PCX", LoadPcx);
   if (!fuzz::Orderly(outcome, /*keeps_key=*/true)) std::abort();

@@ -18,6 +18,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint16_t kBitmapType = 0x4D42;  // "BM"
@@ -180,3 +182,5 @@ void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y) {
   dib.bits_offset = bfOffBits;
   DrawDib(file, dib, x, y);
 }
+
+}  // namespace vorn

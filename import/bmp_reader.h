@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace vorn {
+
 class ImageFile;
 
 // The lower-cased name contains ".cur" or ".ico" anywhere.
@@ -40,3 +42,5 @@ void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y);
 // The icon and cursor path; ends the program with "Unknown type." on a directory that fails
 // its test, returns silently when no 8-, 4- or 1-bit image is listed.
 void ReadIconFile(ImageFile& file, int16_t x, int16_t y);
+
+}  // namespace vorn

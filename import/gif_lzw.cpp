@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace vorn {
+
 namespace {
 
 constexpr int kTableEntries = 4096;
@@ -278,3 +280,5 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
     if (complete) return GifDecodeEnd::kComplete;
   }
 }
+
+}  // namespace vorn

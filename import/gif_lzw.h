@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vorn {
+
 // The largest LZW Minimum Code Size whose codes fit the 4096-entry tables.
 inline constexpr int kGifLargestMinimumCodeSize = 11;
 
@@ -46,3 +48,5 @@ enum class GifDecodeEnd {
 // into the row buffer of `layout.width` pixels; each full row is handed to `sink`.
 GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
                             const GifImageLayout& layout, int minimum_code_size);
+
+}  // namespace vorn

@@ -23,6 +23,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint8_t kImageSeparator = 0x2C;
@@ -357,3 +359,5 @@ void LoadGif(std::string& name, int16_t& x, int16_t& y) {
   GifOpen(name, reader);
   GifNextImage(x, y, reader);
 }
+
+}  // namespace vorn

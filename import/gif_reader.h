@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vorn {
+
 // The state kept between the three steps. All zero before GifOpen and after GifClose.
 // File positions count from 1: position p is the byte at offset p - 1.
 struct GifReader {
@@ -36,3 +38,5 @@ void GifNextImage(int16_t x, int16_t y, GifReader& reader);
 
 // Closes the file and zeroes the record.
 void GifClose(GifReader& reader);
+
+}  // namespace vorn

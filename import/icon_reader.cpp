@@ -12,6 +12,8 @@
 #include "import/image_file.h"
 #include "import/loader.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr size_t kDirectoryBytes = 6;
@@ -53,3 +55,5 @@ void ReadIconFile(ImageFile& file, int16_t x, int16_t y) {
   }
   // No 8-, 4- or 1-bit image: nothing is drawn.
 }
+
+}  // namespace vorn

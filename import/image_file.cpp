@@ -7,6 +7,8 @@
 #include "import/loader.h"
 #include "platform/dos_files.h"
 
+namespace vorn {
+
 namespace {
 ImageFile* current_file = nullptr;  // the file of the load in progress
 }  // namespace
@@ -66,3 +68,5 @@ uint32_t ImageFile::U32At(uint64_t offset) {
   ReadAt(offset, field);
   return LittleU32(field, 0);
 }
+
+}  // namespace vorn

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+namespace vorn {
+
 class ImageFile {
  public:
   // Opens `name`; stops the program with "File error: <name>" when it cannot be opened.
@@ -69,3 +71,5 @@ inline uint16_t LittleU16(std::span<const uint8_t> bytes, size_t at) {
 inline uint32_t LittleU32(std::span<const uint8_t> bytes, size_t at) {
   return uint32_t(LittleU16(bytes, at)) | uint32_t(LittleU16(bytes, at + 2)) << 16;
 }
+
+}  // namespace vorn

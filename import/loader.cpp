@@ -15,6 +15,8 @@
 #include "platform/program_end.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 std::string Lower(std::string_view text) {
@@ -79,3 +81,5 @@ void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   pc::PortOut(0x3C9, green);
   pc::PortOut(0x3C9, blue);
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vorn {
+
 void LoadImage(std::string& name, int16_t& x, int16_t& y);  // BMP, ICO, CUR
 void LoadPcx(std::string& name, int16_t& x, int16_t& y);
 void LoadGif(std::string& name, int16_t& x, int16_t& y);
@@ -16,3 +18,5 @@ void LoadGif(std::string& name, int16_t& x, int16_t& y);
 
 // Sets DAC entry `index` to 6-bit red, green, blue.
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+
+}  // namespace vorn

@@ -18,6 +18,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint8_t kPcxManufacturer = 10;
@@ -485,3 +487,5 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
     DecodeAtDepth<ThreePlanes>(input, canvas, int64_t(length) - 128);
   }
 }
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vorn {
+
 // The 128-byte header at the start of the file, as the fields are laid out on the disk
 // (little-endian). Only the fields the reader looks at are kept.
 struct PcxHeader {
@@ -30,3 +32,5 @@ PcxHeader ParsePcxHeader(std::span<const uint8_t, kPcxHeaderBytes> bytes);
 constexpr uint8_t PcxDacComponent(uint8_t component) {
   return uint8_t(component * 100 / 405);
 }
+
+}  // namespace vorn

@@ -19,6 +19,8 @@
 #include "platform/bios.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 // The default arrow, one word per row from the top, bit 15 the leftmost column. A set mask
@@ -223,3 +225,5 @@ void SetCursorImage(std::span<const uint8_t> pixels) {
 }
 
 void SetCursorKeyColour(uint32_t value) { Screen.Mouse.CursorKeyColour = value; }
+
+}  // namespace vorn

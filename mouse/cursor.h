@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vorn {
+
 void MouseShow();
 void MouseHide();
 void MouseRefresh();
@@ -12,3 +14,5 @@ void MouseMoveTo(int16_t x, int16_t y);
 void BuildCursor();
 void SetCursorImage(std::span<const uint8_t> pixels);  // 256 pixel values of the current mode
 void SetCursorKeyColour(uint32_t value);
+
+}  // namespace vorn

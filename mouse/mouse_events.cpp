@@ -14,6 +14,8 @@
 #include "platform/bios.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 std::mutex event_lock;  // "interrupts disabled" for the event routine
 }  // namespace
@@ -52,3 +54,5 @@ void SetMouseSpeed(int16_t horizontal, int16_t vertical) {
   r.dx = 64;  // double-speed threshold
   pc::Int33(r);
 }
+
+}  // namespace vorn

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 // Installed by SetVideoMode; called by the driver on the thread that delivers input.
 void MouseEventHandler(uint16_t condition, uint16_t buttons, int16_t x, int16_t y);
 int16_t MouseX();
@@ -10,3 +12,5 @@ int16_t MouseY();
 int16_t MouseButtons();  // 1 = left, 2 = right, 4 = middle
 void SetMouseRange(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SetMouseSpeed(int16_t horizontal, int16_t vertical);
+
+}  // namespace vorn

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace vorn::pc {
 
 // Called by the mouse driver for each event of the installed mask:
 // condition bits (AX), button bits (BX), x (CX), y (DX).
@@ -39,4 +39,4 @@ void PortOut(uint16_t port, uint8_t value);
 // Valid until the next window positioning; writes land directly in video memory.
 uint8_t* VideoWindow();
 
-}  // namespace pc
+}  // namespace vorn::pc

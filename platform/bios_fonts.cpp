@@ -1,7 +1,7 @@
 // The BIOS font tables by height (the tables themselves are in bios_font_tables.cpp).
 #include "platform/bios_fonts.h"
 
-namespace pc {
+namespace vorn::pc {
 
 const uint8_t* BiosFont(int height) {
   switch (height) {
@@ -12,4 +12,4 @@ const uint8_t* BiosFont(int height) {
   }
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace vorn::pc {
 
 extern const uint8_t kFont8x8[256 * 8];
 extern const uint8_t kFont8x14[256 * 14];
@@ -14,4 +14,4 @@ extern const uint8_t kFont8x16[256 * 16];
 // The table of that height (8, 14 or 16), or null for any other.
 const uint8_t* BiosFont(int height);
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 void SetVgaMode(uint8_t mode) {
@@ -62,4 +62,4 @@ void ConsoleWriteLine(std::string_view text) {
   if (Frontend* f = m.frontend()) f->EchoText(text);
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

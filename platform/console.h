@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace vorn::pc {
 
 void ConsoleClear();                  // blank screen, cursor to row 1, column 1
 void ConsoleSelectTextScreen();       // show the text screen (no change when shown)
@@ -15,4 +15,4 @@ void ConsoleSetTextSize(int columns, int rows);  // 40 or 80 columns, 25 rows
 void ConsoleMoveCursor(int row, int column);     // 1-based
 void ConsoleWriteLine(std::string_view text);    // text, then cursor to column 1 of next row
 
-}  // namespace pc
+}  // namespace vorn::pc

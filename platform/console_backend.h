@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace vorn::pc {
 
 class ConsoleBackend {
  public:
@@ -42,4 +42,4 @@ class ConsoleBackendScope {
   ConsoleBackend* previous_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

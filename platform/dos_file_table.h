@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace vorn::pc {
 
 class DosFileTable {
  public:
@@ -30,4 +30,4 @@ class DosFileTable {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

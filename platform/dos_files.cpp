@@ -27,7 +27,7 @@
 #include "platform/machine.h"
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 
 namespace fs = std::filesystem;
 
@@ -235,4 +235,4 @@ void DosClose(int16_t file) {
   if (s.Find(file)) s.open[size_t(file - 1)].reset();
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

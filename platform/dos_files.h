@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace vorn::pc {
 
 enum class DosOpenStatus {
   kOpened,    // an existing file
@@ -43,4 +43,4 @@ void AddMemoryFile(std::string_view dos_name, std::vector<uint8_t> bytes);
 // The host path a DOS name maps to (empty when it cannot be mapped).
 std::filesystem::path HostPath(std::string_view dos_name);
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -19,7 +19,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 constexpr uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
@@ -181,4 +181,4 @@ std::vector<uint32_t> ScanOut(const Frame& frame) {
   return out;
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace pc {
+namespace vorn::pc {
 
 struct Frame {
   enum class Kind { kBlank, kText, kGraphics } kind = Kind::kBlank;
@@ -33,4 +33,4 @@ uint16_t FrameHeight(const Frame& frame);
 void ScanOut(const Frame& frame, std::span<uint32_t> xrgb);
 std::vector<uint32_t> ScanOut(const Frame& frame);
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -4,7 +4,7 @@
 #include "platform/machine.h"
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 
 void WaitForInputEvent() {
   Machine& m = Pc();
@@ -18,4 +18,4 @@ void WaitForInputEvent() {
   SafePoint();
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -12,7 +12,7 @@
 
 #include "platform/frame.h"
 
-namespace pc {
+namespace vorn::pc {
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,4 +39,4 @@ class Frontend {
 // presenter's polling loops call it between passes instead of spinning.
 void WaitForInputEvent();
 
-}  // namespace pc
+}  // namespace vorn::pc

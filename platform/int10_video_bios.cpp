@@ -20,7 +20,7 @@
 #include "platform/video_adapter.h"
 #include "platform/video_adapter_state.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 constexpr uint16_t kVbeOk = 0x004F;
@@ -202,4 +202,4 @@ void VideoAdapter::Int10(Registers& r) {
 
 const uint8_t* VideoAdapter::font(int height) const { return BiosFont(height); }
 
-}  // namespace pc
+}  // namespace vorn::pc

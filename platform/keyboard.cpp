@@ -9,7 +9,7 @@
 #include "platform/machine.h"
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 
 std::optional<Key> KeyboardPoll() {
   SafePoint();
@@ -42,4 +42,4 @@ void KeyboardWaitPressOrSeconds(int seconds) {
   }
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pc {
+namespace vorn::pc {
 
 // One key as the keyboard delivers it: a character, or an extended key (char 0 and a scan
 // code, as the PC reports arrows and function keys).
@@ -31,4 +31,4 @@ void KeyboardWaitPress();
 // As KeyboardWaitPress, but returns after `seconds` at the latest. Mouse input does not end it.
 void KeyboardWaitPressOrSeconds(int seconds);
 
-}  // namespace pc
+}  // namespace vorn::pc

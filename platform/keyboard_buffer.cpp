@@ -7,7 +7,7 @@
 #include <deque>
 #include <mutex>
 
-namespace pc {
+namespace vorn::pc {
 
 struct KeyboardBuffer::State {
   mutable std::mutex lock;
@@ -43,4 +43,4 @@ size_t KeyboardBuffer::waiting() const {
   return state_->keys.size();
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -8,7 +8,7 @@
 
 #include "platform/keyboard.h"
 
-namespace pc {
+namespace vorn::pc {
 
 class KeyboardBuffer {
  public:
@@ -31,4 +31,4 @@ class KeyboardBuffer {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -10,7 +10,7 @@
 
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 std::atomic<Machine*> current_machine{nullptr};
@@ -126,4 +126,4 @@ uint8_t* VideoWindow() {
   return Pc().video().Window();
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

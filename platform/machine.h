@@ -17,7 +17,7 @@
 #include "platform/text_screen.h"
 #include "platform/video_adapter.h"
 
-namespace pc {
+namespace vorn::pc {
 
 struct MachineConfig {
   AdapterConfig adapter;
@@ -81,4 +81,4 @@ class MachineScope {
   Machine* previous_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -17,7 +17,7 @@
 #include "platform/video_adapter.h"
 #include "platform/video_adapter_state.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 ModeSpec Packed8(uint16_t number, uint16_t width, uint16_t height) {
@@ -103,4 +103,4 @@ const ModeSpec& Mode13Spec() {
   return entry;
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

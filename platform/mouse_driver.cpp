@@ -19,7 +19,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace pc {
+namespace vorn::pc {
 
 struct MouseDriver::State {
   mutable std::mutex lock;
@@ -157,4 +157,4 @@ uint16_t MouseDriver::double_speed_threshold() const {
   return state_->threshold;
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -7,7 +7,7 @@
 
 #include "platform/bios.h"
 
-namespace pc {
+namespace vorn::pc {
 
 // Condition bits of an event, as the driver passes them to the event routine in AX and as
 // the event mask of 000Ch selects them.
@@ -56,4 +56,4 @@ class MouseDriver {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -1,7 +1,7 @@
 // Ending the program: EndProgram unwinds to RunProgram, which the program's entry calls.
 #include "platform/program_end.h"
 
-namespace pc {
+namespace vorn::pc {
 
 void EndProgram(int status) { throw ProgramEnd{status}; }
 
@@ -14,4 +14,4 @@ int RunProgram(const std::function<void()>& flow) {
   return kExitOk;
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

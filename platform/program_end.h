@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace pc {
+namespace vorn::pc {
 
 // Exit statuses of the kit.
 enum ExitStatus : int {
@@ -24,4 +24,4 @@ struct ProgramEnd {
 // or kExitOk when the flow returns.
 int RunProgram(const std::function<void()>& flow);
 
-}  // namespace pc
+}  // namespace vorn::pc

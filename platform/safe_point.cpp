@@ -4,7 +4,7 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace detail {
 
 void Attend() {
@@ -16,4 +16,4 @@ void Attend() {
 }
 
 }  // namespace detail
-}  // namespace pc
+}  // namespace vorn::pc

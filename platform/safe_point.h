@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace pc {
+namespace vorn::pc {
 
 namespace detail {
 inline std::atomic<uint32_t> attention{0};
@@ -38,4 +38,4 @@ inline void RequestQuit(int status) {
   detail::attention.fetch_or(kQuitRequested, std::memory_order_release);
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

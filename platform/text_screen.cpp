@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 constexpr uint16_t Blank(uint8_t attribute = TextScreen::kDefaultAttribute) {
@@ -81,4 +81,4 @@ std::string TextScreen::RowText(int row) const {
   return s;
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

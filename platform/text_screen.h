@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace vorn::pc {
 
 class TextScreen {
  public:
@@ -44,4 +44,4 @@ class TextScreen {
   uint64_t changes_ = 0;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -15,7 +15,7 @@
 #include "platform/video_adapter.h"
 #include "platform/video_adapter_state.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 // A 60 Hz frame of 525 lines, of which the last 45 are blanked and 2 of those are the
@@ -85,4 +85,4 @@ void VideoAdapter::PortOut(uint16_t port, uint8_t value) {
   }
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

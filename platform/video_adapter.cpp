@@ -11,7 +11,7 @@
 #include "platform/video_adapter.h"
 #include "platform/video_adapter_state.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 constexpr uint32_t kWindowBytes = 64u * 1024;
@@ -140,4 +140,4 @@ void VideoAdapter::set_retrace_clock(std::function<std::chrono::nanoseconds()> n
   state_->retrace_clock = std::move(now);
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -23,7 +23,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/text_screen.h"
 
-namespace pc {
+namespace vorn::pc {
 
 // One entry of the adapter's mode table, as 4F01h describes it.
 struct ModeSpec {
@@ -96,4 +96,4 @@ class VideoAdapter {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -11,7 +11,7 @@
 #include "platform/text_screen.h"
 #include "platform/video_adapter.h"
 
-namespace pc {
+namespace vorn::pc {
 
 struct VideoAdapter::State {
   AdapterConfig config;
@@ -61,4 +61,4 @@ void PositionWindow(VideoAdapter::State& s, int window, uint16_t position);
 // Pages of a mode that fit in video memory, minus one, at most 255 (0 when one does not fit).
 uint8_t LastImagePage(const ModeSpec& mode, uint32_t memory_bytes);
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -12,6 +12,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace presenter {
 namespace {
 
@@ -72,3 +74,5 @@ void RunPresentation() {
 }
 
 }  // namespace presenter
+
+}  // namespace vorn

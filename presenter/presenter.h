@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vorn {
+
 namespace presenter {
 
 // One stage: the picture on screen while it waits, and its hot-spot. A point is inside when
@@ -31,3 +33,5 @@ inline constexpr int kClosingWaitSeconds = 10;
 void RunPresentation();
 
 }  // namespace presenter
+
+}  // namespace vorn

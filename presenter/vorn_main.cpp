@@ -2,4 +2,6 @@
 #include "platform/host/sdl_program.h"
 #include "presenter/presenter.h"
 
+using namespace vorn;
+
 int main() { return pc::RunWindowedProgram("VORN", presenter::RunPresentation); }

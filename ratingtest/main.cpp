@@ -9,6 +9,8 @@
 #include "platform/program_end.h"
 #include "ratingtest/questionnaire.h"
 
+using namespace vorn;
+
 int main() {
   // The machine only holds the keyboard buffer here: its video memory is never shown.
   pc::MachineConfig config;

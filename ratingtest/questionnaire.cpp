@@ -7,6 +7,8 @@
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 
+namespace vorn {
+
 namespace ratingtest {
 namespace {
 
@@ -79,3 +81,5 @@ void RunRatingTest(RatingRecord& record) {
 }
 
 }  // namespace ratingtest
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include <array>
 #include <string_view>
 
+namespace vorn {
+
 namespace ratingtest {
 
 inline constexpr std::string_view kTitleLine = "                               VORN RATING TEST";
@@ -48,3 +50,5 @@ struct RatingRecord {
 [[noreturn]] void RunRatingTest(RatingRecord& record);
 
 }  // namespace ratingtest
+
+}  // namespace vorn

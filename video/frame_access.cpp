@@ -18,6 +18,8 @@
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint32_t kBlockBytes = 0x10000;
@@ -149,3 +151,5 @@ void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
     remaining -= run;
   }
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vorn {
+
 // (y + OriginY) x BytesPerScanLine + (x + OriginX) x BytesPerPixel, in the rule's widths:
 // 16-bit row and column sums, 16-bit column bytes, 32-bit product.
 uint32_t LinearAddress(int16_t x, int16_t y);
@@ -43,3 +45,5 @@ class RunPattern {
 
 // FillPixels with the pattern laid out once by the caller, for many runs of one value.
 void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count);
+
+}  // namespace vorn

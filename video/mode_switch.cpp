@@ -15,6 +15,8 @@
 #include "platform/bios.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint32_t kAbsentSignature = 0x56455341;  // the preset "ASEV" read as a number
@@ -195,3 +197,5 @@ uint32_t ImageBufferSize(int16_t rows, int16_t pixels_per_row) {
   if (Screen.ModeInfo.BitsPerPixel() == 24) row_bytes = uint16_t(row_bytes + pixels);
   return uint32_t(uint16_t(rows)) * row_bytes + 4;
 }
+
+}  // namespace vorn

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 int16_t VesaDetect();                 // -1 when a VBE BIOS answered, else 0
 uint32_t GetVideoMemory();            // TotalMemory x 65536
 void SetPixelFormat(int16_t code);    // PixelFormat: 0 = 8, 1 = 15, 2 = 16, 3 = 32, 4 = 24 bits
@@ -17,3 +19,5 @@ int16_t GetScreenWidth();
 int16_t GetScreenHeight();
 uint32_t ImageBufferSize(int16_t rows, int16_t pixels_per_row);
 void SetBank(uint16_t block);         // positions the window on a 64 KB block
+
+}  // namespace vorn

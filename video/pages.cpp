@@ -16,6 +16,8 @@
 #include "platform/bios.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr uint16_t kInputStatusPort = 0x3DA;
@@ -85,3 +87,5 @@ void SetVisiblePage(int16_t page) {
     Screen.TransparentColour = old_key;
   }
 }
+
+}  // namespace vorn

@@ -3,4 +3,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 void SetVisiblePage(int16_t page);
+
+}  // namespace vorn

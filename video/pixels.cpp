@@ -13,6 +13,8 @@
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace {
 
 uint8_t Depth() { return Screen.ModeInfo.BitsPerPixel(); }
@@ -156,3 +158,5 @@ void ClearScreen(int32_t colour) {
     wrap();
   }
 }
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vorn {
+
 void SetTransparentColour(int32_t colour);
 int32_t RgbToPixel(int16_t red, int16_t green, int16_t blue);
 int32_t RgbToColour(int16_t red, int16_t green, int16_t blue);
@@ -16,3 +18,5 @@ void ClearScreen(int32_t colour);         // fills the clip rectangle
 
 // Packs a colour into the current depth's pixel value (all 21 bits at 15 and 16 bits).
 int32_t PackColour(int32_t colour);
+
+}  // namespace vorn

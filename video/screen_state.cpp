@@ -5,6 +5,8 @@
 
 #include "video/svga.h"
 
+namespace vorn {
+
 ScreenState::ScreenState() {
   // A VBE BIOS overwrites these four bytes with "VESA"; left as they are, they read
   // 0x56455341 and VesaDetect reports no VBE.
@@ -22,3 +24,5 @@ void ResetScreenState() {
   new (&Screen) ScreenState();
   CurrentPixelFormat = 0;
 }
+
+}  // namespace vorn

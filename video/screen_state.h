@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vorn {
+
 namespace vbe {
 
 // 256-byte blocks as the VBE BIOS fills them; fields read at their standard offsets.
@@ -94,3 +96,5 @@ extern ScreenState Screen;
 // Puts every field back to its value at program start (tests, and embedders that run the
 // library more than once in a process).
 void ResetScreenState();
+
+}  // namespace vorn

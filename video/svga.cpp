@@ -18,6 +18,8 @@
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 int16_t CurrentPixelFormat = 0;
 
 namespace {
@@ -188,3 +190,5 @@ void SetMode640x480(int16_t& depth) { SetModeOf(640, 480, depth); }
 void SetMode720x480(int16_t& depth) { SetModeOf(720, 480, depth); }
 void SetMode720x576(int16_t& depth) { SetModeOf(720, 576, depth); }
 void SetMode800x600(int16_t& depth) { SetModeOf(800, 600, depth); }
+
+}  // namespace vorn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vorn {
+
 extern int16_t CurrentPixelFormat;
 
 void SetModeBySize(int16_t& width, int16_t& height, int16_t& depth);
@@ -34,3 +36,5 @@ void SetMode640x480(int16_t& depth);
 void SetMode720x480(int16_t& depth);
 void SetMode720x576(int16_t& depth);
 void SetMode800x600(int16_t& depth);
+
+}  // namespace vorn

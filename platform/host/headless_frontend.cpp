@@ -3,7 +3,7 @@
 
 #include "platform/program_end.h"
 
-namespace pc {
+namespace vorn::pc {
 
 HeadlessFrontend::HeadlessFrontend(Machine& machine) : machine_(machine) {
   machine_.AttachFrontend(this);
@@ -53,4 +53,4 @@ void HeadlessFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_se
 
 void HeadlessFrontend::EchoText(std::string_view line) { echoed_.emplace_back(line); }
 
-}  // namespace pc
+}  // namespace vorn::pc

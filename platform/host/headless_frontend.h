@@ -15,7 +15,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
-namespace pc {
+namespace vorn::pc {
 
 // The exit status of a program whose script ran out while it waited for input.
 constexpr int kExitScriptDone = 86;
@@ -59,4 +59,4 @@ class HeadlessFrontend : public Frontend {
   uint64_t waits_ = 0;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

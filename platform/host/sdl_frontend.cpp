@@ -15,7 +15,7 @@
 #include <SDL.h>
 #endif
 
-namespace pc {
+namespace vorn::pc {
 
 // The frame size the window is made for: the kit's 640x480 graphics mode.
 constexpr int kBaseWidth = 640;
@@ -513,4 +513,4 @@ void SdlFrontend::SaveScreenshot() {}
 
 #endif
 
-}  // namespace pc
+}  // namespace vorn::pc

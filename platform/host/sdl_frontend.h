@@ -26,7 +26,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
-namespace pc {
+namespace vorn::pc {
 
 class SdlFrontend final : public Frontend {
  public:
@@ -107,4 +107,4 @@ class SdlFrontend final : public Frontend {
   int screenshots_ = 0;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

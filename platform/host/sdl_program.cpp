@@ -10,7 +10,7 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
-namespace pc {
+namespace vorn::pc {
 
 std::filesystem::path DriveFolderFor(const std::filesystem::path& executable) {
   const std::filesystem::path folder = executable.parent_path();
@@ -41,4 +41,4 @@ int RunWindowedProgram(std::string_view title, const std::function<void()>& flow
   return window->Run(flow);
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

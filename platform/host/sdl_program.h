@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-namespace pc {
+namespace vorn::pc {
 
 // The folder drive C: maps to for a program installed at `executable`: `drive_c` beside it,
 // else `../share/vorn/drive_c` from its folder (an installed tree), else the first.
@@ -17,4 +17,4 @@ std::filesystem::path DriveFolderFor(const std::filesystem::path& executable);
 // it says so on stderr and returns kExitFailure.
 int RunWindowedProgram(std::string_view title, const std::function<void()>& flow);
 
-}  // namespace pc
+}  // namespace vorn::pc

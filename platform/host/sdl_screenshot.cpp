@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace pc {
+namespace vorn::pc {
 
 bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb, int width,
               int height, std::string& error) {
@@ -64,4 +64,4 @@ std::filesystem::path NextScreenshotName(const std::filesystem::path& folder) {
   }
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace pc {
+namespace vorn::pc {
 
 // Writes `width` x `height` 0x00RRGGBB pixels, row by row, as an 8-bit RGB PNG. Returns false,
 // with the reason in `error`, when the file cannot be written.
@@ -16,4 +16,4 @@ bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb,
 // The first name "vorn-N.png" (N from 1) that does not exist yet in `folder`.
 std::filesystem::path NextScreenshotName(const std::filesystem::path& folder);
 
-}  // namespace pc
+}  // namespace vorn::pc

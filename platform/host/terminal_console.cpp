@@ -11,7 +11,7 @@
 #include "platform/program_end.h"
 #include "platform/safe_point.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 using std::chrono::steady_clock;
@@ -196,4 +196,4 @@ void TerminalConsole::Write(std::string_view bytes) {
   }
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

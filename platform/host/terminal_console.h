@@ -32,7 +32,7 @@
 #include "platform/host/terminal_keys.h"
 #include "platform/machine.h"
 
-namespace pc {
+namespace vorn::pc {
 
 class TerminalConsole final : public ConsoleBackend, public Frontend {
  public:
@@ -77,4 +77,4 @@ class TerminalConsole final : public ConsoleBackend, public Frontend {
   std::vector<Key> parsed_;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

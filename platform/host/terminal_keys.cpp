@@ -1,6 +1,6 @@
 #include "platform/host/terminal_keys.h"
 
-namespace pc {
+namespace vorn::pc {
 namespace {
 
 constexpr Key kEscapeKey = CharKey(char(kEscapeByte));
@@ -152,4 +152,4 @@ Key TerminalKeyParser::CsiKey(uint8_t final_byte) const {
   return Extended(LetterKey(final_byte));
 }
 
-}  // namespace pc
+}  // namespace vorn::pc

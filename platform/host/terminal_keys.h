@@ -17,7 +17,7 @@
 
 #include "platform/keyboard.h"
 
-namespace pc {
+namespace vorn::pc {
 
 // PC scan codes of the extended keys a terminal can send.
 enum ScanCode : uint8_t {
@@ -62,4 +62,4 @@ class TerminalKeyParser {
   bool private_or_intermediate_ = false;
 };
 
-}  // namespace pc
+}  // namespace vorn::pc

@@ -8,6 +8,8 @@
 #include "draw/scan_line.h"
 #include "draw_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -243,3 +245,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,8 @@
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 // PixelFormat code of a depth: 0 = 8, 1 = 15, 2 = 16, 3 = 32, 4 = 24 bits.
 inline int16_t PixelFormatOf(int bits) {
   switch (bits) {
@@ -82,3 +84,5 @@ class DrawTest : public MachineTest {
 
   uint32_t window_calls() { return machine().video().window_calls(); }
 };
+
+}  // namespace vorn

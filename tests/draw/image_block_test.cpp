@@ -14,6 +14,8 @@
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
@@ -383,3 +385,5 @@ TEST_F(BlockTest, BlendNeedsBothBlocksToHoldTheTargetsSize) {
 }
 
 }  // namespace
+
+}  // namespace vorn

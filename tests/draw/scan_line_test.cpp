@@ -10,6 +10,8 @@
 #include "draw_fixture.h"
 #include "video/mode_switch.h"
 
+namespace vorn {
+
 namespace {
 
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
@@ -238,3 +240,5 @@ TEST_P(ScanLineDepths, ReadLongerThanTheBufferReadsNothing) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,8 @@
 #include "draw_fixture.h"
 #include "video/mode_switch.h"
 
+namespace vorn {
+
 namespace {
 
 using Points = std::set<std::pair<int, int>>;
@@ -331,3 +333,5 @@ TEST_F(DrawTest, FillBoxOnASecondPageUsesTheOrigin) {
 }
 
 }  // namespace
+
+}  // namespace vorn

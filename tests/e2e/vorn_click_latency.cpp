@@ -18,6 +18,8 @@
 #include "platform/safe_point.h"
 #include "presenter/presenter.h"
 
+using namespace vorn;
+
 namespace {
 
 constexpr int kProbeX = 10, kProbeY = 300;  // background of every slide, far from the buttons

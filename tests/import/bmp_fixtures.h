@@ -16,6 +16,8 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
+namespace vorn {
+
 namespace bmp_test {
 
 // Little-endian bytes appended field by field.
@@ -156,3 +158,5 @@ inline void TypeKeyAtFirstWait(pc::HeadlessFrontend& frontend) {
 }
 
 }  // namespace bmp_test
+
+}  // namespace vorn

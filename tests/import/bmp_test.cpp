@@ -16,6 +16,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 using bmp_test::Bitmap;
@@ -494,3 +496,5 @@ TEST_F(BmpTest, TransparencyKeySetEarlierAlsoAffectsBitmapRows) {
 }
 
 }  // namespace
+
+}  // namespace vorn

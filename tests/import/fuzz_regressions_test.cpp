@@ -16,6 +16,8 @@
 #include "fuzz/fuzz_load.h"
 #include "import/loader.h"
 
+namespace vorn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,3 +101,5 @@ TEST_P(FuzzInputTest, LoadsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzInputTest, ::testing::ValuesIn(Inputs()), InputName);
 
 }  // namespace
+
+}  // namespace vorn

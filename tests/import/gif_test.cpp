@@ -31,6 +31,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -746,3 +748,5 @@ TEST_F(GifReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
 }
 
 }  // namespace
+
+}  // namespace vorn

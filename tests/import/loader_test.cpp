@@ -16,6 +16,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 using bmp_test::Bitmap;
@@ -191,3 +193,5 @@ TEST_F(LoaderTest, SetDacEntryLoadsOneEntry) {
 }
 
 }  // namespace
+
+}  // namespace vorn

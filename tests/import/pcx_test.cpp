@@ -28,6 +28,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 // The header fields a test sets; every other header byte is 0.
@@ -499,3 +501,5 @@ TEST_F(PcxReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
 }
 
 }  // namespace
+
+}  // namespace vorn

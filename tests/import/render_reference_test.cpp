@@ -18,6 +18,8 @@
 
 #include "support/temp_folder.h"
 
+namespace vorn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -369,3 +371,5 @@ TEST_F(RenderTest, BadArgumentsGiveTheUsageLine) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -14,6 +14,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 struct Depth {
@@ -346,3 +348,5 @@ TEST_P(CursorTest, HidingAfterTheReturnToTextPaintsNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryDepth, CursorTest, ::testing::ValuesIn(kDepths), DepthName);
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "video/mode_switch.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 class MouseEventsTest : public MachineTest {
@@ -102,3 +104,5 @@ TEST_F(MouseEventsTest, EventsFromAnotherThreadReachTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace vorn

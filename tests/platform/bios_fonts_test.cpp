@@ -6,6 +6,8 @@
 #include "platform/bios_fonts.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class BiosFontTest : public ::testing::TestWithParam<int> {
@@ -68,3 +70,5 @@ TEST_P(BiosFontTest, FontCallReturnsTheTable) {
 INSTANTIATE_TEST_SUITE_P(Heights, BiosFontTest, ::testing::Values(8, 14, 16));
 
 }  // namespace
+
+}  // namespace vorn

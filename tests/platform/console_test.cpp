@@ -5,6 +5,8 @@
 #include "platform/safe_point.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using pc::Registers;
@@ -147,3 +149,5 @@ TEST_F(ConsoleTest, ScriptedPresenterLoopEndsWhenTheScriptIsDone) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include "platform_fixture.h"
 #include "support/temp_folder.h"
 
+namespace vorn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,3 +142,5 @@ TEST_F(PlatformTest, DriveCDefaultsToTheFolderBesideTheExecutable) {
 }
 
 }  // namespace
+
+}  // namespace vorn

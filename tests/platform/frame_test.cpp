@@ -6,6 +6,8 @@
 #include "platform/frame.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 pc::Frame Graphics(uint16_t width, uint16_t height, uint8_t bits, uint16_t pitch,
@@ -154,3 +156,5 @@ TEST(ScanOut, WideRowsOfTwentyFourAndThirtyTwoBits) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "platform/program_end.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -125,3 +127,5 @@ TEST_F(KeyboardTest, FullBufferDropsFurtherKeys) {
 }
 
 }  // namespace
+
+}  // namespace vorn

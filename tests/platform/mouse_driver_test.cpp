@@ -6,6 +6,8 @@
 #include "platform/mouse_driver.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using pc::Registers;
@@ -140,3 +142,5 @@ TEST_F(MouseDriverTest, RoutineRunsOnTheDeliveringThread) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -12,6 +12,8 @@
 #include "platform/bios.h"
 #include "platform/machine.h"
 
+namespace vorn {
+
 // Adapter settings for Boot(), one at a time: Adapter().Memory(1u << 20).Granularity(4).
 struct Adapter {
   pc::AdapterConfig config;
@@ -63,3 +65,5 @@ class PlatformTest : public ::testing::Test {
  private:
   std::unique_ptr<pc::MachineScope> scope_;
 };
+
+}  // namespace vorn

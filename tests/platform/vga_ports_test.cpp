@@ -1,6 +1,8 @@
 // The VGA DAC ports and the input status register.
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 TEST_F(PlatformTest, DacIndexAdvancesAfterEveryThirdComponent) {
@@ -74,3 +76,5 @@ TEST_F(PlatformTest, RetraceBitFollowsTheFrameClock) {
 }
 
 }  // namespace
+
+}  // namespace vorn

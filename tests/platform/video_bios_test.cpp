@@ -8,6 +8,8 @@
 #include "platform/bios_fonts.h"
 #include "platform_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using pc::Registers;
@@ -291,3 +293,5 @@ TEST_F(PlatformTest, FontInformationPointsAtTheTables) {
 }
 
 }  // namespace
+
+}  // namespace vorn

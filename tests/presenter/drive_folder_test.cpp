@@ -8,6 +8,8 @@
 
 #include "platform/host/sdl_program.h"
 
+namespace vorn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,3 +42,5 @@ TEST_F(DriveFolderTest, WithNeitherTheFolderBesideIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace vorn

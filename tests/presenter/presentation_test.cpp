@@ -16,6 +16,8 @@
 #include "presenter/presenter.h"
 #include "support/machine_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -331,3 +333,5 @@ TEST_F(PresentationTest, AMissingModeEndsWithItsMessageAndAFailure) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -11,6 +11,8 @@
 
 #include "presenter/presenter.h"
 
+namespace vorn {
+
 namespace {
 
 struct Bitmap {
@@ -111,3 +113,5 @@ TEST(SlidePicturesTest, EachPictureIsItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -4,6 +4,8 @@
 
 #include "platform/host/sdl_frontend.h"
 
+namespace vorn {
+
 namespace {
 
 using pc::SdlFrontend;
@@ -61,3 +63,5 @@ TEST(WindowGeometryTest, PointerMapsBackThroughTheSameScale) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -8,6 +8,8 @@
 #include "platform/frame.h"
 #include "platform/host/sdl_frontend.h"
 
+namespace vorn {
+
 namespace {
 
 pc::Frame Graphics(uint8_t bits, uint16_t width, uint16_t height, uint16_t pitch) {
@@ -65,3 +67,5 @@ TEST(WindowPixelsTest, OtherFramesGoThroughScanOut) {
 }
 
 }  // namespace
+
+}  // namespace vorn

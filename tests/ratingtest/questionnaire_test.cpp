@@ -13,6 +13,8 @@
 #include "ratingtest/questionnaire.h"
 #include "ratingtest/scripted_console.h"
 
+namespace vorn {
+
 namespace {
 
 using ratingtest::RatingRecord;
@@ -249,3 +251,5 @@ TEST(QuestionnaireTest, ConsoleOperationsOfARun) {
 }
 
 }  // namespace
+
+}  // namespace vorn

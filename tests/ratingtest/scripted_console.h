@@ -12,6 +12,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
+namespace vorn {
+
 namespace ratingtest_testing {
 
 // An 80x25 text screen as the console operations leave it, and the operations in order.
@@ -116,3 +118,5 @@ class ScriptedKeyboard : public pc::Frontend {
 };
 
 }  // namespace ratingtest_testing
+
+}  // namespace vorn

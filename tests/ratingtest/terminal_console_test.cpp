@@ -19,6 +19,8 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
+namespace vorn {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -231,3 +233,5 @@ TEST_F(TerminalConsoleTest, EndingSignalsRestoreTheModes) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -7,6 +7,8 @@
 
 #include "platform/host/terminal_keys.h"
 
+namespace vorn {
+
 namespace {
 
 using pc::CharKey;
@@ -104,3 +106,5 @@ INSTANTIATE_TEST_SUITE_P(Bytes, TerminalKeyParserTest, ::testing::ValuesIn(kPars
                          });
 
 }  // namespace
+
+}  // namespace vorn

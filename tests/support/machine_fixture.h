@@ -8,6 +8,8 @@
 #include "platform/machine.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 class MachineTest : public ::testing::Test {
  protected:
   MachineTest() { Boot(pc::MachineConfig{}); }
@@ -25,3 +27,5 @@ class MachineTest : public ::testing::Test {
  private:
   std::unique_ptr<pc::MachineScope> scope_;
 };
+
+}  // namespace vorn

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace vorn {
+
 namespace reference {
 
 struct Picture {
@@ -45,3 +47,5 @@ inline bool Shell(const std::string& command) {
 }
 
 }  // namespace reference
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace vorn {
+
 inline std::filesystem::path FreshTempFolder(std::string_view stem) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(stem) + "_" + std::to_string(::getpid());
@@ -21,3 +23,5 @@ inline std::filesystem::path FreshTempFolder(std::string_view stem) {
   std::filesystem::create_directories(folder);
   return folder;
 }
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "video/pixels.h"
 #include "video_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class FrameAccessTest : public VideoTest, public ::testing::WithParamInterface<uint16_t> {
@@ -126,3 +128,5 @@ INSTANTIATE_TEST_SUITE_P(Granularity, FrameAccessTest, ::testing::Values(64, 4),
                          [](const auto& info) { return "Kb" + std::to_string(info.param); });
 
 }  // namespace
+
+}  // namespace vorn

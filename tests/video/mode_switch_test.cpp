@@ -8,6 +8,8 @@
 #include "video/pixels.h"
 #include "video_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class ModeSwitchTest : public VideoTest {};
@@ -287,3 +289,5 @@ TEST_F(ModeSwitchTest, ImageBufferSizeIsRowsTimesRowBytesPlusTheHeader) {
 }
 
 }  // namespace
+
+}  // namespace vorn

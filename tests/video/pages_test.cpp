@@ -11,6 +11,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 namespace {
 
 class PagesTest : public MachineTest, public ::testing::WithParamInterface<int16_t> {
@@ -142,3 +144,5 @@ INSTANTIATE_TEST_SUITE_P(EveryDepth, PagesTest, ::testing::Values(8, 15, 16, 24,
                          [](const auto& info) { return std::to_string(info.param) + "bpp"; });
 
 }  // namespace
+
+}  // namespace vorn

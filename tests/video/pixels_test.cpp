@@ -9,6 +9,8 @@
 #include "video/pixels.h"
 #include "video_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class PixelsTest : public VideoTest {
@@ -243,3 +245,5 @@ INSTANTIATE_TEST_SUITE_P(Granularity, ClearScreenBlocksTest, ::testing::Values(6
                          [](const auto& info) { return "Kb" + std::to_string(info.param); });
 
 }  // namespace
+
+}  // namespace vorn

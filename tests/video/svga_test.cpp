@@ -7,6 +7,8 @@
 #include "mouse/mouse_events.h"
 #include "video_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class SvgaTest : public VideoTest {
@@ -227,3 +229,5 @@ TEST_F(SvgaTest, RestoringTextModeSwitchesTheEventRoutineOff) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -10,6 +10,8 @@
 #include "video/pixels.h"
 #include "video_fixture.h"
 
+namespace vorn {
+
 namespace {
 
 class TextTest : public VideoTest {
@@ -156,3 +158,5 @@ TEST_F(TextTest, A24BitCellAcrossTheBlockEndIsWholeOnBothSides) {
 }
 
 }  // namespace
+
+}  // namespace vorn

@@ -16,6 +16,8 @@
 #include "video/screen_state.h"
 #include "video/svga.h"
 
+namespace vorn {
+
 // A frontend that keeps the lines written on the text screen and counts the waits; each
 // wait is ended by a key, as a user at the keyboard would end it.
 class RecordingFrontend : public pc::Frontend {
@@ -83,3 +85,5 @@ class VideoTest : public MachineTest {
     return -1;
   }
 };
+
+}  // namespace vorn

@@ -277,9 +277,9 @@ int main(int argc, char** argv) {
          "// Dmitry Bolkhovityanov under a permissive X11-style licence). Do not edit: run\n"
          "//   fontgen /usr/share/consolefonts platform/bios_font_tables.cpp\n"
          "#include \"platform/bios_fonts.h\"\n\n"
-         "namespace pc {\n\n";
+         "namespace vorn::pc {\n\n";
   for (size_t i = 0; i < tables.size(); ++i) WriteTable(out, entries[i].symbol, tables[i], entries[i].height);
-  out << "}  // namespace pc\n";
+  out << "}  // namespace vorn::pc\n";
   if (!out) {
     std::fprintf(stderr, "fontgen: cannot write %s\n", output.c_str());
     return 1;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+namespace vorn {
+
 namespace slides {
 namespace {
 
@@ -68,3 +70,5 @@ bool WriteBmp24(const std::filesystem::path& path, std::span<const uint8_t> pixe
 }
 
 }  // namespace slides
+
+}  // namespace vorn

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace vorn {
+
 namespace slides {
 
 // Writes a width x height bitmap; `pixels` holds the rows top down as blue, green, red,
@@ -14,3 +16,5 @@ bool WriteBmp24(const std::filesystem::path& path, std::span<const uint8_t> pixe
                 int height, std::string& error);
 
 }  // namespace slides
+
+}  // namespace vorn

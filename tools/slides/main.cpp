@@ -15,6 +15,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+using namespace vorn;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: vorn-slides FOLDER\n");

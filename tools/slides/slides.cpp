@@ -12,6 +12,8 @@
 #include "video/pixels.h"
 #include "video/screen_state.h"
 
+namespace vorn {
+
 namespace slides {
 namespace {
 
@@ -188,3 +190,5 @@ void DrawSlide(size_t index) {
 }
 
 }  // namespace slides
+
+}  // namespace vorn

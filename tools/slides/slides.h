@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vorn {
+
 namespace slides {
 
 struct Slide {
@@ -32,3 +34,5 @@ void DrawScaledText(int x, int y, std::string_view text, int scale, uint32_t rgb
 int ScaledTextWidth(std::string_view text, int scale);
 
 }  // namespace slides
+
+}  // namespace vorn

@@ -32,6 +32,8 @@
 #include "video/pixels.h"
 #include "video/svga.h"
 
+using namespace vorn;
+
 namespace {
 
 constexpr char kUsage[] = "usage: vorn-render [--mode WxHxD] [--at X,Y] INPUT OUTPUT.png\n";

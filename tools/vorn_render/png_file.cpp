@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace vorn {
+
 namespace {
 
 struct FileCloser {
@@ -49,3 +51,5 @@ std::string WriteRgbPng(const std::filesystem::path& path, uint32_t width, uint3
   png_destroy_write_struct(&png, &info);
   return {};
 }
+
+}  // namespace vorn

@@ -6,15 +6,15 @@
 #include "vorn.h"
 
 int main() {
-  pc::MachineScope machine;
+  vorn::pc::MachineScope machine;
   int32_t inside = 0, outside = 0;
-  const int status = pc::RunProgram([&] {
+  const int status = vorn::pc::RunProgram([&] {
     int16_t depth = 32;
-    SetMode640x480(depth);
-    FillBox(10, 20, 30, 40, RgbToColour(0x12, 0x34, 0x56));
-    inside = GetPixel(30, 40);
-    outside = GetPixel(31, 40);
-    RestoreTextMode();
+    vorn::SetMode640x480(depth);
+    vorn::FillBox(10, 20, 30, 40, vorn::RgbToColour(0x12, 0x34, 0x56));
+    inside = vorn::GetPixel(30, 40);
+    outside = vorn::GetPixel(31, 40);
+    vorn::RestoreTextMode();
   });
   std::printf("status %d, inside %06X, outside %06X\n", status, unsigned(inside),
               unsigned(outside));
