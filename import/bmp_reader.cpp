@@ -103,11 +103,11 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
     }
   }
 
-  // File row 0 is the bottom row. Icon names find it right after the colour table; the base
-  // is dwImageOffset, which a bitmap read under such a name never sets.
+  // File row 0 is the bottom row: right after the colour table in an icon or cursor image,
+  // at bfOffBits in a bitmap.
   const uint64_t table_bytes = uint64_t(entries) * kQuadBytes;
   const uint64_t data_start =
-      dib.icon_name ? dib.image_offset + header_bytes + table_bytes : uint64_t(dib.bits_offset);
+      dib.icon_image ? dib.image_offset + header_bytes + table_bytes : uint64_t(dib.bits_offset);
 
   const uint16_t bits = info.biBitCount;
   const uint64_t row_bytes = RowBytes(bits, width);
@@ -166,7 +166,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   }
 }
 
-void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y) {
+void ReadBitmapFile(ImageFile& file, int16_t x, int16_t y) {
   std::array<uint8_t, kFileHeaderBytes + InfoHeader::kBytes> headers{};
   file.ReadAt(0, headers);
   const uint16_t bfType = LittleU16(headers, 0);
@@ -178,7 +178,6 @@ void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y) {
   dib.info = info;
   dib.info_offset = kFileHeaderBytes;
   dib.height = info.biHeight;
-  dib.icon_name = icon_name;
   dib.bits_offset = bfOffBits;
   DrawDib(file, dib, x, y);
 }

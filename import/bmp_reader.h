@@ -29,7 +29,7 @@ struct DibLayout {
   InfoHeader info;
   uint64_t info_offset = 0;   // file offset of the BitmapInfoHeader
   int32_t height = 0;         // rows to draw
-  bool icon_name = false;     // the name contains ".cur" or ".ico"
+  bool icon_image = false;    // an image of an icon or cursor file: its rows follow the table
   uint32_t image_offset = 0;  // dwImageOffset of the chosen icon image (0 for bitmaps)
   uint32_t bits_offset = 0;   // bfOffBits of a bitmap
 };
@@ -38,7 +38,8 @@ struct DibLayout {
 void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y);
 
 // The bitmap path; ends the program with "Unknown type." on a header that fails its test.
-void ReadBitmapFile(ImageFile& file, bool icon_name, int16_t x, int16_t y);
+// The rows start at bfOffBits, whatever else the file's name contains.
+void ReadBitmapFile(ImageFile& file, int16_t x, int16_t y);
 // The icon and cursor path; ends the program with "Unknown type." on a directory that fails
 // its test, returns silently when no 8-, 4- or 1-bit image is listed.
 void ReadIconFile(ImageFile& file, int16_t x, int16_t y);

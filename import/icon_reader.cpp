@@ -47,7 +47,7 @@ void ReadIconFile(ImageFile& file, int16_t x, int16_t y) {
       dib.info = info;
       dib.info_offset = image_offset;
       dib.height = info.biHeight / 2;  // the colour rows; the AND mask rows follow them
-      dib.icon_name = true;
+      dib.icon_image = true;
       dib.image_offset = image_offset;
       DrawDib(file, dib, x, y);
       return;

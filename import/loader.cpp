@@ -48,7 +48,7 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
 
   ImageFile file(name);
   if (Contains(Lower(name), ".bmp")) {
-    ReadBitmapFile(file, icon_name, x, y);
+    ReadBitmapFile(file, x, y);
   } else if (icon_name) {
     ReadIconFile(file, x, y);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -53,6 +54,13 @@ std::vector<uint8_t> TwoPixelIcon(uint16_t type) {
   return IconFile(type, {image});
 }
 
+// The name, lower-cased, contains `part`.
+bool Contains(const std::string& name, const std::string& part) {
+  std::string lower = name;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(part) != std::string::npos;
+}
+
 class LoaderTest : public MachineTest {
  protected:
   void SetMode(int16_t depth) {
@@ -82,8 +90,9 @@ TEST_P(LoadImageNames, CompletesTheNameAndChoosesTheReader) {
   SetMode(32);
   const std::string file = c.file;
   if (!file.empty()) {
-    const bool icon =
-        file.find(".ICO") != std::string::npos || file.find(".CUR") != std::string::npos;
+    // The bytes follow the path the loader takes: a bitmap for names with ".bmp" in them,
+    // else an icon for names with ".ico" or ".cur".
+    const bool icon = !Contains(file, ".bmp") && (Contains(file, ".ico") || Contains(file, ".cur"));
     pc::AddMemoryFile(file, icon ? TwoPixelIcon(file.ends_with("2") ? 2 : 1) : TwoPixelBitmap());
   }
   std::string name = c.given;
@@ -102,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"C:\\VORN\\VORN.BMP", "C:\\VORN\\VORN.BMP", "C:\\VORN\\VORN.BMP", true, 0xFF0000},
         // A "." in the folder: nothing appended, no known extension, nothing drawn.
         NameCase{"DIR.V2\\PIC", "DIR.V2\\PIC", "DIR.V2\\PIC", false, 0},
+        // Bitmaps whose path also holds ".ico" or ".cur": the bitmap path, whose pixels start
+        // at bfOffBits.
+        NameCase{"C:\\GAME.ICONS\\PIC.BMP", "C:\\GAME.ICONS\\PIC.BMP",
+                 "C:\\GAME.ICONS\\PIC.BMP", true, 0xFF0000},
+        NameCase{"PIC.CURRENT.BMP", "PIC.CURRENT.BMP", "PIC.CURRENT.BMP", true, 0xFF0000},
         NameCase{"X.ICO", "X.ICO", "X.ICO", true, 0x00FF00},
         NameCase{"X.CUR", "X.CUR", "X.CUR", true, 0x00FF00},
         // A cursor directory under an icon name and the other way round (file names ending
