@@ -52,7 +52,6 @@ void LoadImageBench(benchmark::State& state, bool from_memory) {
     return;
   }
   pc::MachineScope machine;
-  ResetScreenState();
   pc::SetDriveFolder('D', file.parent_path());
   if (from_memory) {
     std::ifstream in(file, std::ios::binary);

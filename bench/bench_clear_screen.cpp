@@ -18,7 +18,6 @@ constexpr size_t kPageBytes = 640 * 480 * 4;
 
 void BM_ClearScreen_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
-  ResetScreenState();
   int16_t depth = 32;
   SetMode640x480(depth);
   int32_t colour = 0x00102030;

@@ -25,7 +25,6 @@ constexpr size_t kRowBytes = kWidth * 4;
 class Screen640x480x32 {
  public:
   Screen640x480x32() {
-    ResetScreenState();
     for (const pc::ModeSpec& m : pc::StandardModeTable()) {
       if (m.width == kWidth && m.height == kHeight && m.bits_per_pixel == 32) {
         SetPixelFormat(3);

@@ -63,7 +63,6 @@ const Bytes& File(const std::string& name) {
 struct Screen640 {
   pc::MachineScope machine;
   explicit Screen640(const std::string& dos_name, const Bytes& bytes) {
-    ResetScreenState();
     int16_t depth = 32;
     SetMode640x480(depth);
     pc::AddMemoryFile(dos_name, bytes);

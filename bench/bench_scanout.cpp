@@ -22,7 +22,6 @@ constexpr size_t kPageBytes = 640 * 480 * 4;
 
 void BM_ScanOut_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
-  ResetScreenState();
   int16_t depth = 32;
   SetMode640x480(depth);
   ClearScreen(0x00336699);
@@ -42,7 +41,6 @@ BENCHMARK(BM_ScanOut_640x480x32);
 // that the frontend would need if it did not take 32-bit pages as they are.
 void BM_ScanOut_Snapshot_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
-  ResetScreenState();
   int16_t depth = 32;
   SetMode640x480(depth);
   for (auto _ : state) {
@@ -55,7 +53,6 @@ BENCHMARK(BM_ScanOut_Snapshot_640x480x32);
 
 void BM_ScanOut_Convert_640x480x32(benchmark::State& state) {
   pc::MachineScope machine;
-  ResetScreenState();
   int16_t depth = 32;
   SetMode640x480(depth);
   const pc::Frame frame = machine.machine().Snapshot();

@@ -44,7 +44,6 @@ inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_
   pc::MachineConfig config;
   config.adapter.memory_bytes = (640u * 480u * uint32_t((bits + 7) / 8) + 0xFFFFu) & ~0xFFFFu;
   pc::MachineScope scope(config);
-  ResetScreenState();
   pc::AddMemoryFile(dos_name, std::vector<uint8_t>(data + 1, data + size));
   scope.machine().keyboard().Deliver(pc::CharKey(' '));  // for the key wait after a message
   try {
@@ -60,7 +59,6 @@ inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_
   outcome.open_files = scope.machine().files().open_count();
   outcome.mode = scope.machine().video().current_mode();
   outcome.key = Screen.TransparentColour;
-  ResetScreenState();
   return outcome;
 }
 

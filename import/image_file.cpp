@@ -6,11 +6,17 @@
 
 #include "import/loader.h"
 #include "platform/dos_files.h"
+#include "platform/process_state.h"
 
 namespace vorn {
 
 namespace {
+
 ImageFile* current_file = nullptr;  // the file of the load in progress
+
+// A new machine has no file open: no load of an earlier one is in progress.
+[[maybe_unused]] const bool registered = pc::RegisterStateReset([] { current_file = nullptr; });
+
 }  // namespace
 
 ImageFile::ImageFile(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/process_state.h"
 #include "platform/safe_point.h"
 
 namespace vorn::pc {
@@ -106,9 +107,7 @@ Machine& Pc() {
 
 MachineScope::MachineScope(const MachineConfig& config)
     : machine_(config), previous_(current_machine.exchange(&machine_)) {
-  // A fresh machine starts with no request of an earlier one pending.
-  detail::attention.store(0, std::memory_order_relaxed);
-  detail::quit_status.store(130, std::memory_order_relaxed);
+  ResetProcessState();
 }
 
 MachineScope::~MachineScope() { current_machine.store(previous_); }

@@ -69,7 +69,8 @@ Machine& Pc();
 // The current machine, or null when none is installed.
 Machine* CurrentMachine();
 
-// Installs a machine as the current one for the scope's lifetime.
+// Installs a machine as the current one for the scope's lifetime. The process-wide records
+// of the library start afresh with it (process_state.h).
 class MachineScope {
  public:
   explicit MachineScope(const MachineConfig& config = {});

@@ -1,8 +1,7 @@
 // The graphics library's one global record and its reset to the state at program start.
 #include "video/screen_state.h"
 
-#include <new>
-
+#include "platform/process_state.h"
 #include "video/svga.h"
 
 namespace vorn {
@@ -16,13 +15,30 @@ ScreenState::ScreenState() {
   VbeInfo.bytes[3] = 'V';
 }
 
+MouseState& MouseState::operator=(const MouseState& other) {
+  MousePosX.store(other.MousePosX.load());
+  MousePosY.store(other.MousePosY.load());
+  MouseButtonState.store(other.MouseButtonState.load());
+  CursorVisible = other.CursorVisible;
+  CursorX = other.CursorX;
+  CursorY = other.CursorY;
+  CursorKeyColour = other.CursorKeyColour;
+  CursorStore = other.CursorStore;
+  return *this;
+}
+
 ScreenState Screen;
 
+namespace {
+
+// The record and the current pixel format as at program start, whenever a machine is
+// installed.
 void ResetScreenState() {
-  // The mouse fields are atomics, so the record cannot be assigned; rebuild it in place.
-  Screen.~ScreenState();
-  new (&Screen) ScreenState();
+  Screen = ScreenState();
   CurrentPixelFormat = 0;
 }
+[[maybe_unused]] const bool registered = pc::RegisterStateReset(ResetScreenState);
+
+}  // namespace
 
 }  // namespace vorn

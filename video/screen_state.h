@@ -68,6 +68,11 @@ struct MouseState {
   uint32_t CursorKeyColour = 0xFF;
   // CursorStore: CursorImage at 0, CursorBackground at 1028, CursorPageCopy at 2056.
   std::array<uint8_t, 3 * kCursorBlockBytes> CursorStore{};
+
+  MouseState() = default;
+  MouseState(const MouseState& other) { *this = other; }
+  // Copies the event fields value by value (program thread; the record's reset).
+  MouseState& operator=(const MouseState& other);
 };
 
 struct ScreenState {
@@ -93,8 +98,5 @@ struct ScreenState {
 // The record itself.
 extern ScreenState Screen;
 
-// Puts every field back to its value at program start (tests, and embedders that run the
-// library more than once in a process).
-void ResetScreenState();
 
 }  // namespace vorn

@@ -14,11 +14,10 @@ class MachineTest : public ::testing::Test {
  protected:
   MachineTest() { Boot(pc::MachineConfig{}); }
 
-  // Replaces the machine with one built from `config` and resets the library's state.
+  // Replaces the machine with one built from `config`; the library starts afresh with it.
   void Boot(const pc::MachineConfig& config) {
     scope_.reset();
     scope_ = std::make_unique<pc::MachineScope>(config);
-    ResetScreenState();
   }
   void Boot(const pc::AdapterConfig& adapter) { Boot(pc::MachineConfig{adapter}); }
 
