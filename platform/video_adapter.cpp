@@ -77,12 +77,27 @@ VideoAdapter::VideoAdapter(const AdapterConfig& config) : state_(std::make_uniqu
 
 VideoAdapter::~VideoAdapter() = default;
 
+namespace {
+
+// Where window A's view of video memory starts.
+uint64_t WindowOffset(const VideoAdapter::State& s) {
+  return uint64_t(s.window_position[0]) * s.config.granularity_kb * 1024;
+}
+
+// The end of the bytes of video memory that window A shows (0 when it lies beyond memory).
+size_t WindowEnd(const VideoAdapter::State& s) {
+  const uint64_t offset = WindowOffset(s);
+  return offset < s.memory_bytes ? size_t(offset) + kWindowBytes : 0;
+}
+
+}  // namespace
+
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
   s.window_position[window & 1] = position;
-  uint64_t offset = uint64_t(s.window_position[0]) * s.config.granularity_kb * 1024;
+  const uint64_t offset = WindowOffset(s);
   if (offset < s.memory_bytes) {
     s.window = s.memory.data() + offset;
-    s.dirty_end = std::max<size_t>(s.dirty_end, size_t(offset) + kWindowBytes);
+    s.dirty_end = std::max(s.dirty_end, WindowEnd(s));
   } else {
     s.window = s.open_bus.data();
   }
@@ -111,7 +126,9 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   if (clear_memory) {
     std::memset(s.memory.data(), 0, s.dirty_end);
     std::memset(s.open_bus.data(), 0, s.open_bus.size());
-    s.dirty_end = 0;
+    // The window stays where it is, and the program may store through it again without
+    // positioning it: what it shows counts as written from now on.
+    s.dirty_end = WindowEnd(s);
   }
   return true;
 }

@@ -21,8 +21,9 @@ struct VideoAdapter::State {
   // memory stays inside the allocation. The padding is not part of memory().
   std::vector<uint8_t> memory;
   uint32_t memory_bytes = 0;
-  // Bytes from 0 up to here may differ from 0: the furthest the window has reached, or all
-  // of memory once memory() has been handed out. A mode set clears only these.
+  // Bytes from 0 up to here may differ from 0: the furthest the window has reached since the
+  // last clear (the place it stays on included), or all of memory once memory() has been
+  // handed out. A mode set clears only these.
   size_t dirty_end = 0;
   // What the window shows when it is positioned wholly beyond video memory.
   std::vector<uint8_t> open_bus;

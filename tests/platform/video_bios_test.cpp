@@ -278,6 +278,13 @@ TEST_F(PlatformTest, ModeSetClearsMemoryUnlessAskedToKeepIt) {
   EXPECT_EQ(pc::VideoWindow()[5], 0);
   SetWindow(0, 3);
   EXPECT_EQ(pc::VideoWindow()[0xFFFF], 0);
+  // A window that stays where it was across a mode set is written through again without a
+  // positioning call; the next mode set clears that too.
+  SetVbeMode(0x101);
+  pc::VideoWindow()[0x1234] = 6;
+  SetVbeMode(0x112);
+  EXPECT_EQ(pc::VideoWindow()[0x1234], 0);
+  EXPECT_EQ(video().memory()[3 * 65536 + 0x1234], 0);
 }
 
 TEST_F(PlatformTest, FontInformationPointsAtTheTables) {
