@@ -149,14 +149,16 @@ void SetVideoMode(int16_t mode) {
 }
 
 void SetActivePage(int16_t page) {
-  // Page numbers are bytes compared as signed values: 200 reads as -56, 258 as 2.
+  // The page number is the argument's low byte read as a signed value (200 reads as -56,
+  // 258 as 2). The last page is a count up to 255 and is compared as such, so a mode with
+  // more than 127 pages reaches every page from 0 to 127.
   const int8_t wanted = int8_t(uint8_t(page));
   const uint8_t last = Screen.ModeInfo.NumberOfImagePages();
   uint8_t chosen;
-  if (wanted > int8_t(last)) {
-    chosen = last;
-  } else if (wanted < 0) {
+  if (wanted < 0) {
     chosen = 0;
+  } else if (uint8_t(wanted) > last) {
+    chosen = last;
   } else {
     chosen = uint8_t(wanted);
   }

@@ -6,6 +6,7 @@
 #include "mouse/mouse_events.h"
 #include "video/frame_access.h"
 #include "video/pixels.h"
+#include "video/svga.h"
 #include "video_fixture.h"
 
 namespace vorn {
@@ -230,6 +231,74 @@ TEST_F(PageTest, ActivePageIsTheLowByteSignedAndClamped) {
   EXPECT_EQ(Screen.ClipTop, 2);
   EXPECT_EQ(Screen.ClipRight, 300);
   EXPECT_EQ(Screen.ClipBottom, 400);
+}
+
+// Small modes hold more than 127 pages in 16 MB. The page number's low byte is signed, so
+// pages 0 to 127 are reachable in every one of them, and drawing lands on the page chosen.
+TEST_F(ModeSwitchTest, PagesAbove127AreCountedUnsigned) {
+  struct Case {
+    int16_t width, height, depth;
+    int16_t last_page;  // 16 MB / page bytes - 1, at most 255
+  } cases[] = {
+      {320, 200, 8, 255},   // 64000-byte pages: 262 fit
+      {320, 200, 15, 130},  // 128000-byte pages
+      {320, 200, 16, 130},
+      {320, 240, 8, 217},
+      {320, 400, 8, 130},
+      {400, 300, 8, 138},
+  };
+  for (const Case& c : cases) {
+    Boot(pc::AdapterConfig{});
+    int16_t width = c.width, height = c.height, depth = c.depth;
+    SetModeBySize(width, height, depth);
+    ASSERT_EQ(GetBitsPerPixel(), c.depth);
+    ASSERT_EQ(GetMaxPage(), c.last_page) << c.width << "x" << c.height << "x" << c.depth;
+    const size_t page_bytes = size_t(GetBytesPerLine()) * c.height;
+    struct Wish {
+      int16_t wanted, page;
+    } wishes[] = {
+        {0, 0}, {1, 1}, {100, 100}, {127, 127},
+        {0x17F, 127},  // low byte 127
+        {200, 0},      // low byte 0xC8 reads -56
+        {-1, 0},
+        {0x102, 2},    // low byte 2
+    };
+    for (const Wish& w : wishes) {
+      SetActivePage(w.wanted);
+      EXPECT_EQ(GetActivePage(), w.page) << c.width << "x" << c.height << "x" << c.depth
+                                         << " page " << w.wanted;
+      EXPECT_EQ(Screen.OriginY, uint16_t(w.page * c.height)) << w.wanted;
+      // A pixel at the page's top-left corner lands at the page's first byte.
+      PutPixel(0, 0, 0x1F);
+      EXPECT_EQ(memory()[w.page * page_bytes], 0x1F) << c.width << "x" << c.height << "x"
+                                                     << c.depth << " page " << w.wanted;
+      memory()[w.page * page_bytes] = 0;
+    }
+  }
+}
+
+// What the program drew must not survive a mode set, even where it went through a window
+// that no call had to move: at block 0 right after the first mode set, and at the block the
+// window was left on.
+TEST_F(ModeSwitchTest, AModeSetClearsWhatTheWindowWroteWhereItStayed) {
+  SetPixelFormat(3);
+  SetVideoMode(int16_t(ModeNumber(640, 480, 32)));
+  PutPixel(0, 0, 0x123456);  // block 0: the window has been there since power-on
+  ASSERT_EQ(GetPixel(0, 0), 0x123456);
+  SetVideoMode(int16_t(ModeNumber(800, 600, 32)));
+  EXPECT_EQ(GetPixel(0, 0), 0);
+
+  PutPixel(0, 599, 0x654321);  // row 599 of 800x600x32 starts in block 29
+  ASSERT_EQ(Screen.CurrentBank, 599u * 3200u >> 16);
+  SetVideoMode(int16_t(ModeNumber(640, 480, 32)));
+  // Row 263 of page 1 at 640x480x32 (row 743, byte 1902080) lies in block 29 too: the window
+  // is already there and the pixel is stored without a window call.
+  SetActivePage(1);
+  const uint32_t calls = video().window_calls();
+  PutPixel(0, 263, 0x0A0B0C);
+  ASSERT_EQ(video().window_calls(), calls);
+  SetVideoMode(int16_t(ModeNumber(800, 600, 32)));
+  EXPECT_TRUE(std::all_of(memory().begin(), memory().end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(ModeSwitchTest, ClipBoundsAreClampedToTheScreenAndOrdered) {
