@@ -106,7 +106,7 @@ struct PcxCanvas {
   int x = 0, y = 0;
   int bytes_per_line = 0;  // the picture's row width
   int last_row = 0;
-  int column_limit = 0;    // the screen's bytes per scan line
+  int column_limit = 0;    // runs from columns below it are stored (see LoadPcx)
   int row_limit = 0;       // the screen's height
   bool palette_screen = false;
   std::array<int32_t, 256> colours{};  // channel colours on a direct-colour screen
@@ -449,20 +449,27 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
   const PcxHeader header = ParsePcxHeader(header_bytes);
   if (header.Manufacturer != kPcxManufacturer) AbortImageLoad("Unknown type.");
   if (header.BitsPerPixel != 8) AbortImageLoad("Not an 8 bit image.");
-  // The colour table is the last 768 bytes, after the header: a shorter file has neither.
-  if (length < kPcxHeaderBytes + kPcxColourTableBytes) AbortImageLoad("PCX file too short.");
+  // Every kind needs its header; one plane also needs room for a code, the table's marker
+  // byte and the table. Three planes need no table: their colours are in the rows.
+  if (length < kPcxHeaderBytes ||
+      (header.NPlanes == 1 && length < kPcxHeaderBytes + 1 + 1 + kPcxColourTableBytes)) {
+    AbortImageLoad("PCX file too short.");
+  }
 
+  // The colour table is the last 768 bytes, when the file holds them after its header.
   PcxCanvas canvas;
   canvas.palette_screen = GetPixelFormat() == 0;
-  std::array<uint8_t, kPcxColourTableBytes> table{};
-  file.ReadAt(length - kPcxColourTableBytes, table);
-  for (size_t i = 0; i < 256; ++i) {
-    const uint8_t red = table[3 * i], green = table[3 * i + 1], blue = table[3 * i + 2];
-    if (canvas.palette_screen) {
-      SetDacEntry(uint8_t(i), PcxDacComponent(red), PcxDacComponent(green),
-                  PcxDacComponent(blue));
-    } else {
-      canvas.colours[i] = RgbToColour(red, green, blue);
+  if (length >= kPcxHeaderBytes + kPcxColourTableBytes) {
+    std::array<uint8_t, kPcxColourTableBytes> table{};
+    file.ReadAt(length - kPcxColourTableBytes, table);
+    for (size_t i = 0; i < 256; ++i) {
+      const uint8_t red = table[3 * i], green = table[3 * i + 1], blue = table[3 * i + 2];
+      if (canvas.palette_screen) {
+        SetDacEntry(uint8_t(i), PcxDacComponent(red), PcxDacComponent(green),
+                    PcxDacComponent(blue));
+      } else {
+        canvas.colours[i] = RgbToColour(red, green, blue);
+      }
     }
   }
 
@@ -475,7 +482,9 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
   canvas.y = y;
   canvas.bytes_per_line = header.BytesPerLine;
   canvas.last_row = std::abs(int(header.Ymin) - int(header.Ymax));
-  canvas.column_limit = GetBytesPerLine();
+  // One plane draws only the columns below the screen's bytes per line. Three planes store
+  // every byte of the line buffer, whatever the screen: each plane lies in its own third.
+  canvas.column_limit = header.NPlanes == 1 ? int(GetBytesPerLine()) : 3 * canvas.bytes_per_line;
   canvas.row_limit = GetScreenHeight();
 
   PcxInput input(file);

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
 #include "support/reference_files.h"
+#include "support/temp_folder.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -330,12 +333,126 @@ TEST_F(PcxTest, OtherPlaneCountsDrawNothingAndShowNothing) {
   for (uint8_t planes : {0, 2, 4}) {
     PcxFields f;
     f.planes = planes;
-    const LoadEnd end = Load(PcxFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(end.status, -1) << int(planes);
-    EXPECT_TRUE(end.echoed.empty()) << int(planes);
-    EXPECT_EQ(GetPixel(0, 0), 0) << int(planes);
+    std::vector<uint8_t> file = PcxFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    // With the colour table, and cut to 200 bytes: too short to hold one, but what length a
+    // kind that is not drawn needs is no concern of the reader's.
+    for (size_t length : {file.size(), size_t(200)}) {
+      const LoadEnd end = Load(std::vector<uint8_t>(file.begin(), file.begin() + long(length)));
+      EXPECT_EQ(end.status, -1) << int(planes) << ", " << length << " bytes";
+      EXPECT_TRUE(end.echoed.empty()) << int(planes) << ", " << length << " bytes";
+      EXPECT_EQ(GetPixel(0, 0), 0) << int(planes);
+    }
   }
 }
+
+// Three planes as encoders write them: the header and the rows, no marker, no colour table.
+std::vector<uint8_t> ThreePlaneFile(int16_t bytes_per_line, int16_t ymax,
+                                    const std::vector<uint8_t>& data) {
+  PcxFields f;
+  f.planes = 3;
+  f.bytes_per_line = bytes_per_line;
+  f.ymax = ymax;
+  std::vector<uint8_t> file = PcxFile(f, data);
+  file.resize(file.size() - 1 - 768);
+  return file;
+}
+
+TEST_F(PcxTest, ThreePlanesNeedNoColourTable) {
+  for (int depth : {8, 16, 32}) {
+    Boot(pc::MachineConfig{});
+    Mode(depth);
+    SetDacEntry(255, 1, 2, 3);
+    // 2 x 2, 140 bytes in all.
+    const std::vector<uint8_t> data = {
+        0xC1, 200,  // row 0 red: 200 as a run of one (bytes from 0xC0 up must be runs)
+        8,          // and 8
+        100, 152,   // row 0 green
+        36, 177,    // row 0 blue
+        0xC2, 9,    // row 1 red: twice 9
+        0xC2, 99,   // row 1 green
+        0xC2, 190,  // row 1 blue
+    };
+    const LoadEnd end = Load(ThreePlaneFile(2, 1, data));
+    ASSERT_EQ(end.status, -1) << depth << ": " << (end.echoed.empty() ? "" : end.echoed[0]);
+    const auto shown = [&](int r, int g, int b) {
+      return depth == 8 ? b : RgbToColour(int16_t(r), int16_t(g), int16_t(b));
+    };
+    EXPECT_EQ(GetPixel(0, 0), shown(200, 100, 36)) << depth;
+    EXPECT_EQ(GetPixel(1, 0), shown(8, 152, 177)) << depth;
+    EXPECT_EQ(GetPixel(1, 1), shown(9, 99, 190)) << depth;
+    EXPECT_EQ(GetPixel(2, 1), 0) << depth;
+    // Without a table after the header the DAC stays as it was.
+    const auto dac = machine().video().dac();
+    EXPECT_EQ(dac[3 * 255], 1) << depth;
+    EXPECT_EQ(dac[3 * 255 + 2], 3) << depth;
+  }
+}
+
+TEST_F(PcxTest, ThreePlanesLoadTheDacOnlyFromBytesAfterTheHeader) {
+  // A 1 x 1 picture, then filler up to the length; its last three bytes are 255, 128, 4.
+  for (size_t length : {size_t(128 + 767), size_t(128 + 768)}) {
+    Boot(pc::MachineConfig{});
+    Mode(8);
+    SetDacEntry(255, 1, 2, 3);
+    std::vector<uint8_t> file = ThreePlaneFile(1, 0, {40, 50, 60});  // red, green, blue
+    file.resize(length - 3, 0x11);
+    file.insert(file.end(), {255, 128, 4});
+    ASSERT_EQ(Load(file).status, -1) << length;
+    EXPECT_EQ(GetPixel(0, 0), 60) << length;  // the blue byte is the index
+    const auto dac = machine().video().dac();
+    const std::array<int, 3> entry = {dac[3 * 255], dac[3 * 255 + 1], dac[3 * 255 + 2]};
+    const std::array<int, 3> want =
+        length == 896 ? std::array<int, 3>{62, 31, 0} : std::array<int, 3>{1, 2, 3};
+    EXPECT_EQ(entry, want) << length;
+  }
+}
+
+// A three-plane picture 640 wide, two rows, each plane in runs of 32 bytes whose values differ
+// from plane to plane and from run to run.
+uint8_t PlaneByte(int plane, int row, int column) {
+  return uint8_t(plane * 80 + row * 7 + column / 32 * 9 + 1);
+}
+
+struct ScreenCase {
+  int width, depth;
+};
+std::ostream& operator<<(std::ostream& out, const ScreenCase& c) {
+  return out << c.width << "x" << c.depth;
+}
+// 640 and 320 pixels wide (480 and 200 rows) at every depth.
+const std::vector<ScreenCase> kEveryScreen = {
+    {640, 8}, {640, 15}, {640, 16}, {640, 24}, {640, 32},
+    {320, 8}, {320, 15}, {320, 16}, {320, 24}, {320, 32},
+};
+
+class PcxEveryScreen : public PcxTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(PcxEveryScreen, ThreePlanesKeepEveryPlane) {
+  Mode(GetParam().depth, GetParam().width == 320);
+  std::vector<uint8_t> data;
+  for (int row = 0; row < 2; ++row)
+    for (int plane = 0; plane < 3; ++plane)
+      for (int column = 0; column < 640; column += 32)
+        data.insert(data.end(), {0xC0 + 32, PlaneByte(plane, row, column)});
+  PcxFields f;
+  f.planes = 3;
+  f.bytes_per_line = 640;
+  f.ymax = 1;
+  ASSERT_EQ(Load(PcxFile(f, data)).status, -1);
+  int wrong = 0;
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < GetParam().width; ++column) {
+      const int16_t r = PlaneByte(0, row, column), g = PlaneByte(1, row, column),
+                    b = PlaneByte(2, row, column);
+      const int32_t want = GetParam().depth == 8 ? b : RgbToColour(r, g, b);
+      if (GetPixel(int16_t(column), int16_t(row)) != want && ++wrong <= 3)
+        ADD_FAILURE() << "at " << column << "," << row << ": " << std::hex
+                      << GetPixel(int16_t(column), int16_t(row)) << ", expected " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Screens, PcxEveryScreen, ::testing::ValuesIn(kEveryScreen));
 
 struct RefusedCase {
   const char* what;
@@ -364,6 +481,10 @@ TEST_F(PcxTest, RefusedFilesEndWithTheirMessageAndFailureStatus) {
       {"header only", Prefix(PcxFile(With(10, 8), {}), 128), "PCX file too short."},
       {"four bytes", {10, 5, 1, 8}, "PCX file too short."},
       {"table cut short", Prefix(PcxFile(With(10, 8), {}), 895), "PCX file too short."},
+      // One plane needs a data byte, the marker and the table after the header.
+      {"one plane, 896 bytes", Prefix(PcxFile(With(10, 8), {}), 896), "PCX file too short."},
+      {"three planes, header cut short", Prefix(PcxFile(With(10, 8, 4, 3), {}), 127),
+       "PCX file too short."},
       {"BytesPerLine 0", PcxFile(With(10, 8, 0), {1}), "Bad PCX line length."},
       {"BytesPerLine -1", PcxFile(With(10, 8, -1), {1}), "Bad PCX line length."},
       {"3 x BytesPerLine above 32767", PcxFile(With(10, 8, 10923, 3), {1}),
@@ -414,9 +535,12 @@ TEST_F(PcxTest, NameIsCompletedAndAMissingFileIsNeitherDrawnNorCreated) {
 
 // Comparison with reference decodes ------------------------------------------------------
 //
-// Pictures are drawn through LoadPcx at (0, 0) on a 640 x 480 x 32 screen and compared pixel
-// for pixel with another program's decode: ImageMagick's for the files it makes here, the
-// agreed reference decode (*.ref.png) for the public files.
+// Pictures are drawn through LoadPcx at (0, 0) and compared pixel for pixel with another
+// program's decode: for the files made here by ImageMagick and netpbm, the maker's own decode,
+// on every screen; for the public files, the agreed reference decode (*.ref.png) at 640 x 480
+// x 32. Direct-colour screens show the colour at their channel widths; an 8-bit screen shows a
+// one-plane picture's colours through the DAC and a three-plane picture's blue byte as the
+// index.
 
 using reference::Picture;
 using reference::ReadFile;
@@ -425,54 +549,134 @@ using reference::Shell;
 
 class PcxReferenceTest : public PcxTest {
  protected:
-  // Pixels of the drawn picture that differ from the reference; -1 when the load did not
-  // return normally.
-  long Differences(const std::vector<uint8_t>& file, const Picture& reference, std::string* first) {
+  // Pixels of the drawn picture that differ from the reference, and pixels beside or below it
+  // that are not left black; -1 when the load did not return normally.
+  long Differences(const std::vector<uint8_t>& file, const Picture& reference,
+                   const ScreenCase& screen, std::string* first) {
     Boot(pc::MachineConfig{});
-    Mode(32);
-    if (Load(file).status != -1) return -1;
+    Mode(screen.depth, screen.width == 320);
+    if (Load(file).status != -1) {
+      *first = "the load ended the program";
+      return -1;
+    }
+    const bool three_planes = file.size() > 65 && file[65] == 3;
+    const auto dac = machine().video().dac();
+    const int width = GetScreenWidth(), height = GetScreenHeight();
     long differences = 0;
-    for (int r = 0; r < std::min(reference.height, 480); ++r) {
-      for (int c = 0; c < std::min(reference.width, 640); ++c) {
-        const uint32_t want = reference.argb[size_t(r) * size_t(reference.width) + size_t(c)] & 0xFFFFFF;
-        const uint32_t got = uint32_t(GetPixel(int16_t(c), int16_t(r))) & 0xFFFFFF;
-        if (want != got && differences++ == 0) {
-          char text[96];
-          std::snprintf(text, sizeof text, "(%d, %d): %06X, reference %06X", c, r, got, want);
-          *first = text;
+    const auto count = [&](int c, int r, bool same, uint32_t want) {
+      if (same || differences++ > 0) return;
+      char text[96];
+      std::snprintf(text, sizeof text, "(%d, %d): %X, reference %06X", c, r,
+                    unsigned(GetPixel(int16_t(c), int16_t(r))), want);
+      *first = text;
+    };
+    for (int r = 0; r < std::min(reference.height, height); ++r) {
+      for (int c = 0; c < std::min(reference.width, width); ++c) {
+        const uint32_t want = reference.argb[size_t(r) * size_t(reference.width) + size_t(c)];
+        const uint8_t red = uint8_t(want >> 16), green = uint8_t(want >> 8), blue = uint8_t(want);
+        const int32_t got = GetPixel(int16_t(c), int16_t(r));
+        bool same = false;
+        if (screen.depth != 8) {
+          same = got == RgbToColour(red, green, blue);
+        } else if (three_planes) {
+          same = got == blue;
+        } else {
+          const size_t at = 3 * size_t(got & 0xFF);
+          same = dac[at] == PcxDacComponent(red) && dac[at + 1] == PcxDacComponent(green) &&
+                 dac[at + 2] == PcxDacComponent(blue);
         }
+        count(c, r, same, want & 0xFFFFFF);
       }
     }
+    for (int r = 0; r < height && reference.width < width; ++r)
+      count(reference.width, r, GetPixel(int16_t(reference.width), int16_t(r)) == 0, 0);
+    for (int c = 0; c < width && reference.height < height; ++c)
+      count(c, reference.height, GetPixel(int16_t(c), int16_t(reference.height)) == 0, 0);
     return differences;
   }
 };
 
-TEST_F(PcxReferenceTest, FilesMadeByImageMagickMatchItsDecode) {
-  if (!Shell("convert -version")) GTEST_SKIP() << "no ImageMagick";
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vorn_pcxref_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+// A picture made by another program from a plasma of the given size, and its decode.
+struct MadePcx {
+  const char* name;
+  const char* size;     // of the plasma
+  const char* options;  // applied to the plasma
+  const char* make;     // {ppm} -> {pcx}
+  const char* decode;   // {pcx} -> {png}
+  int planes;           // what the tool writes
+  bool short_file;      // under 896 bytes: no room for a colour table after the header
+};
+
+constexpr const char* kMagickRgb = "convert {ppm} -type truecolor -alpha off {pcx}";
+constexpr const char* kMagickPalette = "convert {ppm} -type palette {pcx}";
+constexpr const char* kNetpbmRgb = "ppmtopcx -24bit {ppm} > {pcx}";
+constexpr const char* kNetpbmPalette = "ppmtopcx -8bit {ppm} > {pcx}";
+constexpr const char* kMagickDecode = "convert {pcx} {png}";
+constexpr const char* kNetpbmDecode = "pcxtoppm {pcx} | pnmtopng > {png}";
+
+const std::vector<MadePcx> kMadePcx = {
+    {"im_7x5", "7x5", "", kMagickRgb, kMagickDecode, 3, true},
+    {"pbm_7x5", "7x5", "", kNetpbmRgb, kNetpbmDecode, 3, true},
+    {"im_33x9_six", "33x9", "+dither -colors 6", kMagickRgb, kMagickDecode, 3, true},
+    {"pbm_33x9_six", "33x9", "+dither -colors 6", kNetpbmRgb, kNetpbmDecode, 3, true},
+    {"im_33x9", "33x9", "", kMagickRgb, kMagickDecode, 3, false},
+    {"pbm_33x9", "33x9", "", kNetpbmRgb, kNetpbmDecode, 3, false},
+    {"im_97x61", "97x61", "", kMagickRgb, kMagickDecode, 3, false},
+    {"im_640x480", "640x480", "", kMagickRgb, kMagickDecode, 3, false},
+    {"pbm_640x480", "640x480", "", kNetpbmRgb, kNetpbmDecode, 3, false},
+    {"im_203x117_palette", "203x117", "-colors 200", kMagickPalette, kMagickDecode, 1, false},
+    {"im_97x61_palette", "97x61", "-colors 60", kMagickPalette, kMagickDecode, 1, false},
+    {"pbm_33x9_palette", "33x9", "-colors 60", kNetpbmPalette, kNetpbmDecode, 1, false},
+};
+
+class PcxMadeByOtherTools : public PcxReferenceTest,
+                            public ::testing::WithParamInterface<ScreenCase> {
+ protected:
   struct Made {
-    std::string name, options;
+    std::vector<uint8_t> pcx;
+    std::optional<Picture> decode;
   };
-  const std::vector<Made> made = {
-      {"one_plane", "-colors 200 -type palette"},
-      {"one_plane_odd", "-resize 97x61! -colors 60 -type palette"},
-      {"three_planes", "-type truecolor -alpha off"},
-      {"three_planes_odd", "-resize 97x61! -type truecolor -alpha off"},
-  };
-  for (const Made& m : made) {
-    const std::filesystem::path pcx = folder / (m.name + ".pcx");
-    const std::filesystem::path png = folder / (m.name + ".png");
-    ASSERT_TRUE(Shell("convert -seed 5 -size 203x117 plasma:fractal " + m.options + " " + pcx.string()));
-    ASSERT_TRUE(Shell("convert " + pcx.string() + " " + png.string()));
-    const auto reference = ReadPng(png);
-    ASSERT_TRUE(reference.has_value()) << m.name;
-    std::string first;
-    EXPECT_EQ(Differences(ReadFile(pcx), *reference, &first), 0) << m.name << " " << first;
+
+  // The files are made once for every screen.
+  static void SetUpTestSuite() {
+    if (!Shell("convert -version") || !Shell("ppmtopcx -version")) return;
+    const std::filesystem::path folder = FreshTempFolder("vorn_pcx_made");
+    for (const MadePcx& m : kMadePcx) {
+      const std::filesystem::path ppm = folder / (std::string(m.name) + ".ppm"),
+                                  pcx = folder / (std::string(m.name) + ".pcx"),
+                                  png = folder / (std::string(m.name) + ".png");
+      Made& made = made_[m.name];
+      if (!Shell(reference::Command(std::string("convert -seed 5 -size ") + m.size +
+                                        " plasma:fractal " + m.options + " {ppm}",
+                                    {{"ppm", ppm}})) ||
+          !Shell(reference::Command(m.make, {{"ppm", ppm}, {"pcx", pcx}})) ||
+          !Shell(reference::Command(m.decode, {{"pcx", pcx}, {"png", png}}))) {
+        continue;
+      }
+      made.pcx = ReadFile(pcx);
+      made.decode = ReadPng(png);
+    }
+    std::filesystem::remove_all(folder);
   }
-  std::filesystem::remove_all(folder);
+  static void TearDownTestSuite() { made_.clear(); }
+
+  static inline std::map<std::string, Made> made_;
+};
+
+TEST_P(PcxMadeByOtherTools, MatchTheirDecode) {
+  if (made_.empty()) GTEST_SKIP() << "no ImageMagick or netpbm";
+  for (const MadePcx& m : kMadePcx) {
+    const Made& made = made_[m.name];
+    ASSERT_TRUE(made.decode.has_value()) << m.name << ": the tools failed";
+    ASSERT_GT(made.pcx.size(), 65u) << m.name;
+    ASSERT_EQ(made.pcx[65], m.planes) << m.name << ": the tool chose another kind";
+    EXPECT_EQ(made.pcx.size() < 128 + 768, m.short_file) << m.name << ": " << made.pcx.size();
+    std::string first;
+    EXPECT_EQ(Differences(made.pcx, *made.decode, GetParam(), &first), 0)
+        << m.name << " " << first;
+  }
 }
+INSTANTIATE_TEST_SUITE_P(Screens, PcxMadeByOtherTools, ::testing::ValuesIn(kEveryScreen));
 
 TEST_F(PcxReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
   const std::filesystem::path corpus = VORN_CORPUS_DIR;
@@ -494,7 +698,8 @@ TEST_F(PcxReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
       continue;
     }
     std::string first;
-    EXPECT_EQ(Differences(file, *reference, &first), 0) << path.lexically_relative(corpus) << " " << first;
+    EXPECT_EQ(Differences(file, *reference, ScreenCase{640, 32}, &first), 0)
+        << path.lexically_relative(corpus) << " " << first;
     ++compared;
   }
   EXPECT_GT(compared, 0);

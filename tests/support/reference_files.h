@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -39,6 +42,21 @@ inline std::optional<Picture> ReadPng(const std::filesystem::path& path) {
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A tool command with each {key} replaced by its path, quoted for the shell.
+inline std::string Command(
+    std::string text,
+    std::initializer_list<std::pair<std::string_view, std::filesystem::path>> paths) {
+  for (const auto& [key, path] : paths) {
+    const std::string mark = "{" + std::string(key) + "}";
+    const std::string quoted = "'" + path.string() + "'";
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + quoted.size())) {
+      text.replace(at, mark.size(), quoted);
+    }
+  }
+  return text;
 }
 
 // Runs a command quietly; true when it succeeded.
