@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "mouse/cursor.h"
@@ -343,6 +344,66 @@ TEST_P(CursorTest, HidingAfterTheReturnToTextPaintsNothing) {
   MouseHide();
   EXPECT_EQ(Screen.Mouse.CursorVisible, 0);
   EXPECT_EQ(Watched(), after_restore);
+}
+
+// A mode set with the cursor shown: the new screen starts black, and the cursor on it is the
+// new depth's arrow over black, with nothing of the old picture under or around it, also
+// after it moves and when it is hidden. The same depth at another size keeps the pixel size,
+// so old background bytes would fit exactly; another depth would reinterpret them.
+TEST_P(CursorTest, AModeSetUnderTheShownCursorPastesNothingOfTheOldScreen) {
+  for (const Depth& next : kDepths) {
+    SetMode(GetParam().bits);
+    Point(100, 50);
+    MouseShow();
+    int16_t depth = next.bits;
+    SetMode800x600(depth);
+    ASSERT_EQ(depth, next.bits);
+    MouseShow();  // as a program does after a mode set; the cursor is already drawn
+
+    // Every pixel of the first page that is not black, with its value.
+    auto lit = [&] {
+      std::set<std::tuple<int, int, uint32_t>> out;
+      const auto bytes = Watched();
+      for (int y = 0; y < Height(); ++y) {
+        for (int x = 0; x < Width(); ++x) {
+          if (uint32_t v = Pixel(bytes, x, y)) out.insert({x, y, v});
+        }
+      }
+      return out;
+    };
+    // The arrow's white pixels at (x, y): rows 1 to 14 of its outline's inside.
+    auto arrow_at = [&](int x, int y) {
+      std::set<std::tuple<int, int, uint32_t>> out;
+      const uint16_t bits[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+                                 0x7F80, 0x7800, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+          if (bits[r] & (0x8000 >> c)) out.insert({x + c, y + r, next.white});
+        }
+      }
+      return out;
+    };
+    EXPECT_EQ(Screen.Mouse.CursorVisible, 1) << GetParam().bits << " to " << next.bits;
+    EXPECT_EQ(lit(), arrow_at(100, 50)) << GetParam().bits << " to " << next.bits;
+    Point(300, 200);
+    MouseRefresh();
+    EXPECT_EQ(lit(), arrow_at(300, 200)) << GetParam().bits << " to " << next.bits;
+    MouseHide();
+    EXPECT_TRUE(lit().empty()) << GetParam().bits << " to " << next.bits;
+  }
+}
+
+// Setting the mode that is already set keeps the screen, and the cursor's background with it.
+TEST_P(CursorTest, SettingTheSameModeUnderTheCursorKeepsItsBackground) {
+  Point(100, 50);
+  MouseShow();
+  const auto shown = Watched();
+  int16_t depth = GetParam().bits;
+  SetMode640x480(depth);
+  EXPECT_EQ(Screen.Mouse.CursorVisible, 1);
+  EXPECT_EQ(Watched(), shown);
+  MouseHide();
+  EXPECT_EQ(Watched(), original_);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDepth, CursorTest, ::testing::ValuesIn(kDepths), DepthName);
