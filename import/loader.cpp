@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "video/pixels.h"
 #include "video/svga.h"
 
 namespace vorn {
@@ -58,7 +59,10 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
 void AbortImageLoad(std::string_view text) {
   const std::string message(text);
   const int16_t left = 0, top = 0;
-  const int32_t foreground = 15, background = 0;
+  // White on black. On an 8-bit screen white is palette entry 15; on a direct-colour screen
+  // colour 15 would be a dark blue, so white is asked for by its channels.
+  const int32_t foreground = GetPixelFormat() == 0 ? 15 : RgbToColour(255, 255, 255);
+  const int32_t background = 0;
   DrawMessage(left, top, message, foreground, background);
   // The graphics screen goes when the window closes; the user's terminal keeps the message.
   if (pc::Frontend* frontend = pc::Pc().frontend()) frontend->EchoText(message);

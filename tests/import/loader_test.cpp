@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -70,6 +71,31 @@ class LoaderTest : public MachineTest {
     ClearScreen(depth == 32 ? kMarker : 0);
   }
   void Load(std::string& name, int16_t x = 0, int16_t y = 0) { LoadImage(name, x, y); }
+
+  // The frame on show during the failure's key wait: `cells` character cells of 8x16 in the
+  // top-left corner hold white ink on black, and every other pixel is `rest`.
+  void ExpectMessageShown(const pc::HeadlessFrontend& frontend, size_t cells, uint32_t rest) {
+    ASSERT_EQ(frontend.frame().kind, pc::Frame::Kind::kGraphics);
+    const std::vector<uint32_t> shown = frontend.Rgb();
+    const uint16_t width = pc::FrameWidth(frontend.frame());
+    int ink = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const size_t x = i % width, y = i / width;
+      if (x < 8 * cells && y < 16) {
+        ASSERT_TRUE(shown[i] == 0 || shown[i] == 0xFFFFFF)
+            << "at " << x << "," << y << ": " << std::hex << shown[i];
+        ink += shown[i] == 0xFFFFFF;
+      } else {
+        ASSERT_EQ(shown[i], rest) << "at " << x << "," << y;
+      }
+    }
+    const uint8_t* font = machine().video().font(16);
+    bool font_has_glyphs = false;
+    for (size_t i = 0; i < 16; ++i) font_has_glyphs |= font['U' * 16 + i] != 0;
+    if (font_has_glyphs) {
+      EXPECT_GT(ink, 20);
+    }
+  }
 };
 
 struct NameCase {
@@ -140,32 +166,37 @@ TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing
   EXPECT_EQ(name, "C:\\MISSING.bmp");
   EXPECT_TRUE(std::filesystem::is_empty(folder)) << "reading never creates a file";
   // While the key was awaited the message stood in the top-left corner: its 13 cells of
-  // 8x16 in colour 15 on colour 0, the rest of the screen as it was.
-  ASSERT_EQ(frontend.frame().kind, pc::Frame::Kind::kGraphics);
-  const std::vector<uint32_t> shown = frontend.Rgb();
-  const uint16_t width = pc::FrameWidth(frontend.frame());
-  int ink = 0;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    const size_t x = i % width, y = i / width;
-    if (x < 8 * 13 && y < 16) {
-      EXPECT_TRUE(shown[i] == 0 || shown[i] == 0x00000F) << "at " << x << "," << y;
-      ink += shown[i] == 0x00000F;
-    } else {
-      ASSERT_EQ(shown[i], uint32_t(kMarker)) << "at " << x << "," << y;
-    }
-  }
-  const uint8_t* font = machine().video().font(16);
-  bool font_has_glyphs = false;
-  for (size_t i = 0; i < 16; ++i) font_has_glyphs |= font['U' * 16 + i] != 0;
-  if (font_has_glyphs) {
-    EXPECT_GT(ink, 20);
-  }
+  // 8x16 in white on black, the rest of the screen as it was.
+  ExpectMessageShown(frontend, 13, uint32_t(kMarker));
   EXPECT_EQ(frontend.echoed(), std::vector<std::string>{"Unknown type."});
   // The key ended the wait and was taken; the display is back in text mode.
   EXPECT_EQ(frontend.script_left(), 0u);
   EXPECT_EQ(machine().keyboard().waiting(), 0u);
   EXPECT_EQ(machine().video().current_mode(), 0x03);
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
+}
+
+// The failure message must be readable in the window at every depth: white on black on
+// direct-colour screens, palette entry 15 (white unless a picture changed it) at 8 bits.
+TEST_F(LoaderTest, TheFailureMessageIsWhiteOnBlackAtEveryDepth) {
+  for (int16_t depth : {8, 15, 16, 24, 32}) {
+    Boot(pc::MachineConfig{});
+    pc::HeadlessFrontend frontend(machine());
+    TypeKeyAtFirstWait(frontend);
+    SetMode(depth);
+    ClearScreen(depth == 8 ? 0x20 : RgbToColour(0x40, 0x80, 0xC0));
+    const uint32_t rest = ScanOut(machine().Snapshot())[0];
+    const std::string text = "File error: X";
+    EXPECT_EQ(EndStatus([&] { AbortImageLoad(text); }), pc::kExitFailure) << depth;
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    ExpectMessageShown(frontend, text.size(), rest);
+    if (depth == 8) {
+      const std::vector<uint8_t>& indices = frontend.frame().pixels;
+      EXPECT_EQ(std::count(indices.begin(), indices.end(), 15) +
+                    std::count(indices.begin(), indices.end(), 0),
+                std::ptrdiff_t(8 * text.size() * 16));
+    }
+  }
 }
 
 TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
