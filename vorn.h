@@ -1,4 +1,5 @@
-// The VORN graphics library: modes and screen, drawing, mouse, image import.
+// The VORN graphics library: modes and screen, drawing, mouse, image import, and the
+// emulated PC it runs on. Everything is in namespace vorn, the PC in vorn::pc.
 #pragma once
 
 #include "video/screen_state.h"  // ScreenState, the global record
@@ -13,3 +14,5 @@
 #include "mouse/mouse_events.h"  // mouse event routine and settings
 #include "mouse/cursor.h"        // software cursor
 #include "import/loader.h"       // BMP, ICO, CUR, PCX and GIF
+#include "platform/machine.h"    // the emulated PC the library runs on (vorn::pc)
+#include "platform/program_end.h"  // running a program's flow, and its exit status

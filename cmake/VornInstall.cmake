@@ -1,33 +1,43 @@
 # Installation: the programs, the slide pictures where vorn looks for them, and the graphics
-# library as an exported CMake package (find_package(vorn) gives vorn::graphics, vorn::platform
-# and vorn::host).
+# library as the CMake package vorn. find_package(vorn) gives vorn::graphics (the library,
+# the emulated PC and the headless frontend; nothing but the C++ library and threads) and
+# vorn::terminal; the component `window` adds vorn::window (SDL2 and libpng).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-foreach(program vorn vorntst vorn-render)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+if(VORN_PROGRAMS)
+  foreach(program vorn vorntst vorn-render)
+    if(TARGET ${program})
+      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+  endforeach()
+  # vorn maps drive C: to drive_c beside itself, else to ../share/vorn/drive_c.
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/drive_c/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn/drive_c)
+endif()
 
-# vorn maps drive C: to drive_c beside itself, else to ../share/vorn/drive_c.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/drive_c/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn/drive_c)
+install(TARGETS vorn_graphics vorn_platform vorn_headless vorn_terminal EXPORT vornTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET vorn_window)
+  install(TARGETS vorn_window EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 
-set_target_properties(vorn_graphics PROPERTIES EXPORT_NAME graphics)
-set_target_properties(vorn_platform PROPERTIES EXPORT_NAME platform)
-set_target_properties(vorn_host PROPERTIES EXPORT_NAME host)
-install(TARGETS vorn_graphics vorn_platform vorn_host EXPORT vornTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
-install(FILES ${PROJECT_SOURCE_DIR}/vorn.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
-foreach(folder video draw mouse import platform)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/${folder}
-    FILES_MATCHING PATTERN "*.h")
+# The public headers (cmake/VornHeaders.cmake), under include/vorn/ as in the source tree.
+foreach(header ${vorn_public_headers} ${vorn_window_headers})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorn/${folder})
 endforeach()
 
 set(VORN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
 install(EXPORT vornTargets NAMESPACE vorn:: DESTINATION ${VORN_CMAKE_DIR})
-set(VORN_HOST_HAS_SDL ${SDL2_FOUND})
+if(TARGET vorn_window)
+  install(EXPORT vornWindowTargets NAMESPACE vorn:: DESTINATION ${VORN_CMAKE_DIR})
+endif()
+if(TARGET vorn_window AND SDL2_FOUND)
+  set(VORN_WINDOW_HAS_SDL TRUE)
+else()
+  set(VORN_WINDOW_HAS_SDL FALSE)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vornConfig.cmake.in
   ${CMAKE_BINARY_DIR}/vornConfig.cmake INSTALL_DESTINATION ${VORN_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/vornConfigVersion.cmake

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/frame.h"
+#include "frame.h"
 
 namespace vorn::pc {
 

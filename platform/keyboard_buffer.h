@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/keyboard.h"
+#include "keyboard.h"
 
 namespace vorn::pc {
 

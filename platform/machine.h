@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dos_file_table.h"
-#include "platform/frame.h"
-#include "platform/frontend.h"
-#include "platform/keyboard.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/mouse_driver.h"
-#include "platform/text_screen.h"
-#include "platform/video_adapter.h"
+#include "dos_file_table.h"
+#include "frame.h"
+#include "frontend.h"
+#include "keyboard.h"
+#include "keyboard_buffer.h"
+#include "mouse_driver.h"
+#include "text_screen.h"
+#include "video_adapter.h"
 
 namespace vorn::pc {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bios.h"
+#include "bios.h"
 
 namespace vorn::pc {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/keyboard_buffer.h"
-#include "platform/mouse_driver.h"
-#include "platform/text_screen.h"
+#include "bios.h"
+#include "keyboard_buffer.h"
+#include "mouse_driver.h"
+#include "text_screen.h"
 
 namespace vorn::pc {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/text_screen.h"
-#include "platform/video_adapter.h"
+#include "text_screen.h"
+#include "video_adapter.h"
 
 namespace vorn::pc {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "../frame.h"
+#include "../frontend.h"
+#include "../machine.h"
 
 namespace vorn::pc {
 

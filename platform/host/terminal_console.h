@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_backend.h"
-#include "platform/frontend.h"
-#include "platform/host/terminal_keys.h"
-#include "platform/machine.h"
+#include "../console_backend.h"
+#include "../frontend.h"
+#include "terminal_keys.h"
+#include "../machine.h"
 
 namespace vorn::pc {
 

@@ -27,11 +27,46 @@ flags=()
 if [ -n "$sanitize" ]; then
   flags=(-DCMAKE_CXX_FLAGS="-fsanitize=$sanitize" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitize")
 fi
-cmake -S "$here/vorn_consumer" -B "$consumer_build" -DCMAKE_PREFIX_PATH="$prefix" "${flags[@]}" \
-  >"$consumer_build/configure.log" 2>&1 || { cat "$consumer_build/configure.log"; fail "find_package(vorn)"; }
-cmake --build "$consumer_build" >"$consumer_build/build.log" 2>&1 || { cat "$consumer_build/build.log"; fail "building against vorn::graphics"; }
-"$consumer_build/consumer" || fail "the consumer's drawing"
-echo "ok: a project of its own builds and draws with vorn::graphics"
+# configure_and_build NAME SOURCE-DIR BUILD-DIR [CMAKE-ARGS...] [-- TARGETS...]
+configure_and_build() {
+  local name=$1 source=$2 build=$3; shift 3
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
+  cmake -S "$source" -B "$build" "${flags[@]}" "${args[@]}" >"$build.configure.log" 2>&1 \
+    || { cat "$build.configure.log"; fail "$name: configure"; }
+  local target_args=()
+  [ ${#targets[@]} -gt 0 ] && target_args=(--target "${targets[@]}")
+  cmake --build "$build" -j "$(nproc)" "${target_args[@]}" >"$build.build.log" 2>&1 \
+    || { tail -n 40 "$build.build.log"; fail "$name: build"; }
+}
+
+# Graphics only, with X11's headers included first, and neither libpng, SDL2 nor pkg-config
+# to be found: the package asks for none of them.
+configure_and_build "graphics consumer" "$here/vorn_consumer" "$consumer_build/graphics" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+"$consumer_build/graphics/consumer" || fail "the consumer's drawing"
+echo "ok: a project of its own builds and draws with vorn::graphics alone, X11 headers first"
+
+# The window as a component of its own.
+configure_and_build "window consumer" "$here/vorn_consumer_window" "$consumer_build/window" \
+  -DCMAKE_PREFIX_PATH="$prefix"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$consumer_build/window/window_consumer" 2>&1)
+status=$?
+[ "$status" -eq 1 ] && [[ "$out" == *"no display"* ]] \
+  || fail "window consumer without a display: status $status, said: $out"
+echo "ok: find_package(vorn COMPONENTS window) links vorn::window"
+
+# The kit as a subdirectory of another project, from a checkout in a folder named vorn, with
+# its programs built too: the program vorn and the folder vorn no longer meet.
+ln -s "$(cd "$here/../.." && pwd)" "$consumer_build/vorn"
+configure_and_build "subdirectory consumer" "$here/vorn_consumer" "$consumer_build/subdir" \
+  -DVORN_SOURCE="$consumer_build/vorn" -DVORN_PROGRAMS=ON -- consumer vorn
+"$consumer_build/subdir/consumer" || fail "the subdirectory consumer's drawing"
+[ -x "$consumer_build/subdir/vorn/presenter/vorn" ] || fail "vorn was not built in the subdirectory"
+echo "ok: add_subdirectory(vorn) builds the library for a project and the program beside it"
 
 # The installed vorn finds its pictures in ../share/vorn/drive_c.
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
@@ -41,5 +76,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   start_display
   start_vorn
   expect_picture "$pictures/VORN.BMP" installed-title
+  "$consumer_build/window/window_consumer" || fail "window consumer on a display: status $?"
+  echo "ok: the window consumer runs on a display"
 fi
 echo "1 passed, 0 failed"

@@ -1,9 +1,10 @@
-// Draws on a headless machine with the installed library and reads the pixels back.
-#include <cstdio>
+// Draws on a headless machine with the kit's library and reads the pixels back. The X11
+// headers come first: their global names (Screen, Bool, Status) meet none of the kit's.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "vorn.h"
+#include <cstdio>
+#include <vorn/vorn.h>
 
 int main() {
   vorn::pc::MachineScope machine;
