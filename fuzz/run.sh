@@ -4,15 +4,20 @@
 # Exits non-zero when any target finds a crash, a leak, a hang or an untidy end; what it
 # found is left in build-fuzz/findings/<target>/ and the run's log in build-fuzz/logs/.
 #   fuzz/run.sh [SECONDS]      (default 60)
+# VORN_WERROR=ON makes warnings errors (as ./test.sh does); FUZZ_BUILD_JOBS the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
 jobs=${FUZZ_BUILD_JOBS:-4}
 
+mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_SANITIZE=address,undefined >/dev/null
-cmake --build "$build" -j "$jobs" --target vorn_fuzz >/dev/null
+  -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_SANITIZE=address,undefined \
+  -DVORN_WERROR="${VORN_WERROR:-OFF}" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" --target vorn_fuzz >"$build/build.log" 2>&1 ||
+  { cat "$build/build.log" >&2; echo "the fuzz targets did not build" >&2; exit 1; }
 
 failed=()
 for target in bmp ico pcx gif; do

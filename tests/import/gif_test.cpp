@@ -61,14 +61,16 @@ Bytes Header(int width, int height, uint8_t packed, uint8_t background) {
           0};                                     // Pixel Aspect Ratio
 }
 
-Bytes ColourTable(int entries) {
+// Entries `first` to `first + count - 1`, each red, green, blue.
+Bytes ColourEntries(int first, int count) {
   Bytes table;
-  for (int i = 0; i < entries; ++i) {  // red, green, blue
-    const auto e = Entry(i);
-    table.insert(table.end(), e.begin(), e.end());
+  table.reserve(size_t(count) * 3);
+  for (int i = first; i < first + count; ++i) {
+    for (uint8_t channel : Entry(i)) table.push_back(channel);
   }
   return table;
 }
+Bytes ColourTable(int entries) { return ColourEntries(0, entries); }
 
 Bytes ImageDescriptor(int left, int top, int width, int height, uint8_t packed) {
   return {0x2C,                                   // Image Separator
@@ -300,11 +302,7 @@ TEST_F(GifTest, TransparentIndexShowsTheBackgroundAndTheKeyIsNoneAfterwards) {
 TEST_F(GifTest, LocalTableColoursTheImageAndItsTransparentEntry) {
   Mode(32);
   // The local table is the global one shifted by one entry: local entry i = global i + 1.
-  Bytes local;
-  for (int i = 1; i <= 4; ++i) {
-    const auto e = Entry(i);
-    local.insert(local.end(), e.begin(), e.end());
-  }
+  const Bytes local = ColourEntries(1, 4);
   const Bytes file = Join({Header(3, 1, 0x80 | 1, 0), ColourTable(4), GraphicControl(1, 2),
                            ImageDescriptor(0, 0, 3, 1, 0x80 | 1), local,
                            ImageData(2, LiteralCodes({0, 2, 3}, 2)), kTrailer});

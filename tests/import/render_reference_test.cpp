@@ -64,7 +64,12 @@ std::optional<Picture> ReadPng(const fs::path& path) {
   return picture;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
