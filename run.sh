@@ -3,7 +3,8 @@
 #   ./run.sh [vorntst] [OPTION...]   the questionnaire, vorntst, in this terminal
 #   ./run.sh vorn [OPTION...]        the presentation, vorn, in a window
 # The options go to the program (--help lists them). The program runs in the folder
-# ./run.sh was started from, so vorn's F12 screenshots land there.
+# ./run.sh was started from, so vorn's F12 screenshots land there. VORN_JOBS sets the build's
+# parallel jobs (default: the number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build="$root/build"
@@ -43,7 +44,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
   echo "Building vorn, vorntst and the slide pictures..."
 fi
-if ! cmake --build "$build" -j "$(nproc)" 2>&1 | tee "$build/build.log" | show_progress; then
+if ! cmake --build "$build" -j "${VORN_JOBS:-$(nproc)}" 2>&1 | tee "$build/build.log" | show_progress; then
   echo "The build failed; what it said:" >&2
   cat "$build/build.log" >&2
   exit 1

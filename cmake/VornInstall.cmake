@@ -21,6 +21,10 @@ if(TARGET vorn_window)
   install(TARGETS vorn_window EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
+# The kit's licence and the notice of the fonts its BIOS font tables come from.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE.fonts
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The public headers (cmake/VornHeaders.cmake), under include/vorn/ as in the source tree.
 foreach(header ${vorn_public_headers} ${vorn_window_headers})
   get_filename_component(folder ${header} DIRECTORY)

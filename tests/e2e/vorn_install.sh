@@ -16,7 +16,8 @@ cmake --install "$BUILD" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefi
 rm -f "$prefix.log"
 for f in bin/vorn bin/vorntst share/vorn/drive_c/VORN/VORN.BMP share/vorn/drive_c/VORN/G.BMP \
          share/vorn/drive_c/VORN/B.BMP share/vorn/drive_c/VORN/A.BMP share/vorn/drive_c/VORN/F.BMP \
-         include/vorn/vorn.h lib/cmake/vorn/vornConfig.cmake; do
+         include/vorn/vorn.h lib/cmake/vorn/vornConfig.cmake share/doc/vorn/LICENSE \
+         share/doc/vorn/LICENSE.fonts; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
 echo "ok: programs, pictures, headers and the package are installed"
