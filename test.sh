@@ -136,7 +136,7 @@ done
 printf '\n== summary\n'
 printf '%s\n' "${summary[@]}"
 if [ "$corpus_skipped" -ne 0 ]; then
-  echo "$corpus_skipped of the skipped tests need the public test images, and $corpus is absent."
+  echo "$corpus_skipped of the skipped tests need the public test images, and $(realpath -m "$corpus") is absent."
 fi
 echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
 [ "$total_failed" -eq 0 ]
