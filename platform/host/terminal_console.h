@@ -1,22 +1,27 @@
 // The text console on the terminal the program was started from (vorntst).
 //
-// Screen: the console operations become ECMA-48 control sequences on the terminal's output
-// (clear: CSI H, CSI 2 J; move the cursor: CSI row ; column H; write a line: the text, then
-// CR LF). The normal screen is used, not the alternate one, so the last screen stays on the
-// terminal after the program ends. Selecting a screen or a text size changes nothing: the
-// terminal has only its text screen.
+// Screen: the console keeps its own 80x25 text screen, the one the program writes on (clear,
+// cursor moves and lines change it as they change the PC's text screen), and draws it on the
+// terminal with absolute positions only: each row that changed is rewritten from the first
+// changed column (CSI row ; column H, the text, CSI K where the row got shorter), then the
+// cursor is put where the screen's cursor stands. Automatic wrap is off while the program
+// runs (CSI ? 7 l), so a terminal narrower than 80 columns or lower than 25 rows shows what
+// fits, cut and never wrapped, and every character stays at its row and column. When the
+// terminal is resized (SIGWINCH) the whole screen is drawn again. The normal screen is used,
+// not the alternate one, so the last screen stays on the terminal after the program ends.
+// Selecting a screen or a text size changes nothing: the terminal has only its text screen.
 //
 // Keyboard: the terminal is in raw mode, and its byte stream is parsed into keys
 // (terminal_keys.h) and delivered to the machine's keyboard buffer. Bytes are taken at once
 // whenever the terminal has some, at every console operation and in every wait, the way the
 // keyboard interrupt filled the PC's buffer while the program was busy; so a key typed ahead
 // of a wait is in the buffer before the wait begins and does not end it. Waits block in
-// poll(2) until the terminal has input: a waiting program uses no processor time.
+// poll(2) until the terminal has input or is resized: a waiting program uses no processor time.
 //
-// Ctrl-C (byte 3 in raw mode) ends the program with status 130. The terminal's modes are
-// restored on every way out: the normal end and Ctrl-C (by the destructor, as the program
-// unwinds), and SIGINT, SIGTERM, SIGHUP and SIGQUIT (by a signal handler, which then lets the
-// signal end the process as it would have).
+// Ctrl-C (byte 3 in raw mode) ends the program with status 130. The terminal's modes and its
+// automatic wrap are restored on every way out: the normal end and Ctrl-C (by the destructor,
+// as the program unwinds), and SIGINT, SIGTERM, SIGHUP and SIGQUIT (by a signal handler,
+// which then lets the signal end the process as it would have: status 128 + the signal).
 #pragma once
 
 #include <termios.h>
@@ -31,6 +36,7 @@
 #include "../frontend.h"
 #include "terminal_keys.h"
 #include "../machine.h"
+#include "../text_screen.h"
 
 namespace vorn::pc {
 
@@ -63,10 +69,19 @@ class TerminalConsole final : public ConsoleBackend, public Frontend {
   TerminalConsole(Machine& machine, int input_fd, int output_fd, const termios& saved);
 
   // Takes what the terminal has into the keyboard buffer, waiting up to `timeout_ms` for
-  // the first byte (0: only what is there now; -1: without limit).
+  // the first byte (0: only what is there now; -1: without limit). A resize seen meanwhile
+  // redraws the screen and ends the wait.
   void TakeInput(int timeout_ms);
   void Deliver(const std::vector<Key>& keys);
   void Write(std::string_view bytes);
+
+  // Reads the terminal's size (80x25 when it cannot tell).
+  void ReadSize();
+  // Brings the terminal up to the screen: the rows that differ from what it shows, then the
+  // cursor.
+  void Draw();
+  // Erases the terminal and draws the whole screen (after a resize).
+  void Redraw();
 
   Machine& machine_;
   int input_fd_;
@@ -75,6 +90,11 @@ class TerminalConsole final : public ConsoleBackend, public Frontend {
   TerminalKeyParser parser_;
   std::chrono::steady_clock::time_point escape_since_{};
   std::vector<Key> parsed_;
+
+  TextScreen screen_;               // what the program wrote, 80x25
+  std::vector<std::string> shown_;  // each terminal row as drawn, cut to the terminal's width
+  int terminal_rows_ = 25;
+  int terminal_columns_ = 80;
 };
 
 }  // namespace vorn::pc

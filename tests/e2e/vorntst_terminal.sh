@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# vorntst end to end in a real terminal: a shell in an 80x25 tmux pane starts the program,
-# the keys are typed into the pane, and the pane's screen is read back.
+# vorntst end to end in a real terminal: a shell in a tmux pane (80x25, also 60x20 and
+# resized while the program runs) starts the program, the keys are typed into the pane, and
+# the pane's screen is read back.
 #   usage: vorntst_terminal.sh path/to/vorntst
 set -uo pipefail
 
@@ -45,7 +46,7 @@ vorntst_pid() {
   local shell stat pid comm state ppid rest
   shell=$(tm display -p -t "$PANE" '#{pane_pid}')
   for stat in /proc/[0-9]*/stat; do
-    read -r pid comm state ppid rest <"$stat" 2>/dev/null || continue
+    read -r pid comm state ppid rest 2>/dev/null <"$stat" || continue
     if [ "$ppid" = "$shell" ] && [ "$comm" = "(vorntst)" ]; then echo "$pid"; fi
   done
 }
@@ -163,6 +164,48 @@ sleep 1
 keys y
 expect_end 0 "normal end"
 expect_rows "the result screen stays after the end" "$TITLE" "GAME IS RATED: A FOR AWESOME" "$PROMPT" "status=0"
+
+# ---- Terminals of another size, and resizes. The screen is drawn at its own places, cut at
+# the terminal's edge and never wrapped, and drawn again whole when the terminal is resized.
+resize() {
+  tm resize-window -t "$PANE" -x "$1" -y "$2"
+  for _ in $(seq 50); do
+    [ "$(tm display -p -t "$PANE" '#{pane_width}x#{pane_height}')" = "$1x$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the pane did not become $1x$2"
+}
+Q3_60=${Q3:0:60}
+
+resize 60 20
+start
+expect_rows "first screen at 60x20" "$TITLE" "$Q1" "(X) Yes" "( ) No" ""
+keys Enter Enter                # question 3 is one column wider than the terminal
+wait_for "^$Q3_60$" || fail "question 3 did not appear at 60 columns"
+expect_rows "question 3 at 60x20: cut at column 60, not wrapped" "$TITLE" "$Q3_60" "(X) Yes" "( ) No" ""
+keys 2
+wait_for "^(X) No$" || fail "2 did not mark No at 60 columns"
+expect_rows "2 at 60x20: the mark stands on No" "$TITLE" "$Q3_60" "( ) Yes" "(X) No" ""
+cursor=$(tm display -p -t "$PANE" '#{cursor_y},#{cursor_x}')
+[ "$cursor" = "4,0" ] && pass "cursor on row 5, column 1 at 60x20" || fail "cursor at $cursor (expected 4,0)"
+
+# Across resizes, at the same question: bigger, then only three rows, then back.
+resize 80 25
+wait_for "^$Q3$" || fail "the resize to 80x25 did not redraw question 3 whole"
+expect_rows "resized to 80x25: the whole screen drawn again" "$TITLE" "$Q3" "( ) Yes" "(X) No" ""
+resize 40 3
+wait_for "^Is there an odd, strange or whimsical st$" || fail "the resize to 40x3 did not redraw"
+expect_rows "resized to 40x3: what fits, nothing scrolled" "${TITLE:0:40}" "${Q3:0:40}" "( ) Yes"
+keys 8                          # the mark moves on row 3, and on row 4 that is not shown
+wait_for "^(X) Yes$" || fail "8 did not mark Yes at 40x3"
+resize 80 25
+wait_for "^( ) No$" || fail "the resize back to 80x25 did not redraw"
+expect_rows "back at 80x25: the marks as the keys left them" "$TITLE" "$Q3" "(X) Yes" "( ) No" ""
+keys Enter Enter Enter
+wait_for "^$PROMPT$" || fail "no result after the resizes"
+expect_rows "result after the resizes: 5 Yes" "$TITLE" "GAME IS RATED: F FOR FRICKEN AWESOME" "$PROMPT" ""
+keys Space
+expect_end 0 "after the resizes"
 
 # ---- Every total, answers typed ahead all at once (Enter is Yes, "2" Enter is No).
 ratings=("GAME IS RATED: G FOR GAY" "GAME IS RATED: G FOR GAY" "GAME IS RATED: B FOR BLAND"
