@@ -173,12 +173,15 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   bool complete = false;
 
   // A finished row goes out; the next row is the next one down, or the next of the
-  // interlaced pass (rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...).
+  // interlaced pass (rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...). A pass
+  // that would start at or below the bottom has no rows and is skipped; the image is complete
+  // after the last pass, so no row lands outside it. Rows that are not interlaced run on to
+  // the bottom row itself.
   const auto row_done = [&]() {
     sink.PutRow(row, current_row);
     if (layout.interlaced) {
       current_row += row_step;
-      if (current_row >= bottom && pass < 4) {
+      while (current_row >= bottom && pass < 4) {
         ++pass;
         if (pass == 1) {
           current_row = layout.top + 4;
@@ -191,11 +194,12 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
           row_step = 2;
         }
       }
+      if (pass == 4) complete = true;
     } else {
       ++current_row;
+      if (current_row > bottom) complete = true;
     }
     s.column = 0;
-    if (current_row > bottom) complete = true;
   };
   const auto emit = [&](int value) {
     row[s.column++] = uint8_t(value);

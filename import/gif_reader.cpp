@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/bios.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
+#include "video/screen_state.h"
 #include "video/svga.h"
 
 namespace vorn {
@@ -164,6 +166,11 @@ void HandleExtension(GifInput& input, uint8_t label, GifCall& call) {
 
 // Finished rows to the screen: the index row as it is on an 8-bit screen, converted through
 // the colour table on a direct-colour screen.
+//
+// Transparency goes by index. On an 8-bit screen the key is the transparent index itself. On
+// a direct-colour screen the key is a colour, which opaque entries often share with the
+// transparent one (encoders write duplicate black entries), so there the key is off while the
+// image's rows are drawn, and each row goes out in runs between its transparent pixels.
 class GifRowWriter final : public GifRowSink {
  public:
   GifRowWriter(const GifCall& call, const std::array<uint32_t, 256>& pixels, int left, int width)
@@ -172,7 +179,14 @@ class GifRowWriter final : public GifRowSink {
     y_ = call.y;
     bytes_per_pixel_ = (GetBitsPerPixel() + 7) / 8;
     if (!palette_) converted_.resize(size_t(width) * 4);
+    by_index_ = !palette_ && call.transparent;
+    transparent_index_ = call.transparent_index;
+    saved_key_ = Screen.TransparentColour;
+    if (by_index_) Screen.TransparentColour = -1;
   }
+  ~GifRowWriter() override { Screen.TransparentColour = saved_key_; }
+  GifRowWriter(const GifRowWriter&) = delete;
+  GifRowWriter& operator=(const GifRowWriter&) = delete;
 
   void PutRow(std::span<const uint8_t> indices, int row) override {
     const int screen_y = y_ + row;
@@ -192,9 +206,24 @@ class GifRowWriter final : public GifRowSink {
       return;
     }
     ConvertRow8(pixels_, converted_, indices, int16_t(width_));
-    PutScanLine(int16_t(screen_y), int16_t(first), int16_t(last),
-                std::span<const uint8_t>(converted_).subspan(size_t(skip) * bytes_per_pixel_,
-                                                             count * bytes_per_pixel_));
+    const std::span<const uint8_t> converted(converted_);
+    if (!by_index_) {
+      PutScanLine(int16_t(screen_y), int16_t(first), int16_t(last),
+                  converted.subspan(size_t(skip) * bytes_per_pixel_, count * bytes_per_pixel_));
+      return;
+    }
+    // The runs of opaque pixels, each found by looking for the next transparent one.
+    const uint8_t* const shown = indices.data() + skip;
+    for (size_t at = 0; at < count;) {
+      while (at < count && shown[at] == transparent_index_) ++at;
+      if (at == count) break;
+      const void* next = std::memchr(shown + at, transparent_index_, count - at);
+      const size_t end = next == nullptr ? count : size_t(static_cast<const uint8_t*>(next) - shown);
+      PutScanLine(int16_t(screen_y), int16_t(first + int(at)), int16_t(first + int(end) - 1),
+                  converted.subspan((size_t(skip) + at) * bytes_per_pixel_,
+                                    (end - at) * bytes_per_pixel_));
+      at = end;
+    }
   }
 
  private:
@@ -204,6 +233,9 @@ class GifRowWriter final : public GifRowSink {
   int x1_ = 0, y_ = 0;
   size_t bytes_per_pixel_ = 1;
   std::vector<uint8_t> converted_;
+  bool by_index_ = false;  // rows drawn in runs between transparent pixels, the key off
+  uint8_t transparent_index_ = 0;
+  int32_t saved_key_ = -1;
 };
 
 // Skips the data sub-blocks of an image that is not drawn.
@@ -244,13 +276,16 @@ void DecodeImage(GifInput& input, GifReader& reader, GifCall& call) {
     return;
   }
 
-  GifRowWriter writer(call, local ? local_pixels : call.global_pixels, left, width);
   GifImageLayout layout;
   layout.top = top;
   layout.height = height;
   layout.width = width;
   layout.interlaced = interlaced;
-  const GifDecodeEnd end = DecodeGifImage(input, writer, layout, minimum_code_size);
+  const GifDecodeEnd end = [&] {
+    // The writer gives the key back as it found it before the image is finished.
+    GifRowWriter writer(call, local ? local_pixels : call.global_pixels, left, width);
+    return DecodeGifImage(input, writer, layout, minimum_code_size);
+  }();
   if (end == GifDecodeEnd::kDataEnded) {
     // The terminating sub-block has been read already: the image stops where its data did.
     FinishImage(input, reader);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
 #include "support/reference_files.h"
+#include "support/temp_folder.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -299,6 +301,45 @@ TEST_F(GifTest, TransparentIndexShowsTheBackgroundAndTheKeyIsNoneAfterwards) {
   }
 }
 
+// Encoders write the transparent entry in a colour that opaque entries have too (black,
+// most often). Only the pixels of the transparent index stay undrawn, on every screen.
+TEST_F(GifTest, OpaquePixelsOfTheTransparentEntrysColourAreDrawn) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    for (const bool local : {false, true}) {
+      Boot(pc::MachineConfig{});
+      Mode(depth);
+      const Bytes table = {
+          4, 2, 6,      // 0: a near black, black itself at 15 and 16 bits
+          200, 40, 90,  // 1: the background
+          0, 0, 0,      // 2: black
+          0, 0, 0,      // 3: black, the transparent entry
+      };
+      const Bytes indices = {0, 3, 2, 1, 3, 0};
+      const Bytes data = ImageData(2, LiteralCodes(indices, 2));
+      // The same table as the global one, or as the image's own with a blank global table.
+      const Bytes file =
+          local ? Join({Header(6, 1, 0x80 | 1, 1), Bytes{0, 0, 0, 200, 40, 90, 0, 0, 0, 0, 0, 0},
+                        GraphicControl(1, 3), ImageDescriptor(0, 0, 6, 1, 0x80 | 1), table, data,
+                        kTrailer})
+                : Join({Header(6, 1, 0x80 | 1, 1), table, GraphicControl(1, 3),
+                        ImageDescriptor(0, 0, 6, 1, 0x00), data, kTrailer});
+      SetTransparentColour(-1);
+      const int32_t none = Screen.TransparentColour;  // "no key" as this depth holds it
+      ASSERT_EQ(Load(file).status, -1);
+      const auto colour = [&](int i) {
+        return depth == 8 ? i : RgbToColour(table[3 * size_t(i)], table[3 * size_t(i) + 1],
+                                            table[3 * size_t(i) + 2]);
+      };
+      for (int c = 0; c < 6; ++c) {
+        const int shown = indices[size_t(c)] == 3 ? 1 : indices[size_t(c)];  // 3: background
+        EXPECT_EQ(GetPixel(int16_t(c), 0), colour(shown))
+            << depth << (local ? " local" : " global") << ", column " << c;
+      }
+      EXPECT_EQ(Screen.TransparentColour, none) << depth;
+    }
+  }
+}
+
 TEST_F(GifTest, LocalTableColoursTheImageAndItsTransparentEntry) {
   Mode(32);
   // The local table is the global one shifted by one entry: local entry i = global i + 1.
@@ -314,23 +355,50 @@ TEST_F(GifTest, LocalTableColoursTheImageAndItsTransparentEntry) {
 
 struct InterlaceCase {
   int top;
-  std::vector<int> rows;  // the screen row of each decoded row, in decoding order
+  std::vector<int> rows;  // the image row of each decoded row, in decoding order
 };
+std::ostream& operator<<(std::ostream& out, const InterlaceCase& c) {
+  return out << c.rows.size() << " rows at top " << c.top;
+}
 class GifInterlaceTest : public GifTest, public ::testing::WithParamInterface<InterlaceCase> {};
 
-TEST_P(GifInterlaceTest, RowsComeInThePassOrder) {
+TEST_P(GifInterlaceTest, RowsComeInThePassOrderAndStayInsideTheImage) {
   Mode(32);
   const int top = GetParam().top;
-  const Bytes file = Join({Header(1, 20, 0x80 | 3, 15), ColourTable(16),
-                           ImageDescriptor(0, top, 1, 8, 0x40),
-                           ImageData(3, LiteralCodes({0, 1, 2, 3, 4, 5, 6, 7}, 3)), kTrailer});
+  const std::vector<int>& rows = GetParam().rows;
+  const int height = int(rows.size());
+  // One index per decoded row, and two more than the image holds: they are not drawn.
+  Bytes indices;
+  for (int k = 0; k < height + 2; ++k) indices.push_back(uint8_t(k + 1));
+  const Bytes file = Join({Header(1, 24, 0x80 | 4, 31), ColourTable(32),
+                           ImageDescriptor(0, top, 1, height, 0x40),
+                           ImageData(5, LiteralCodes(indices, 5)), kTrailer});
   ASSERT_EQ(Load(file).status, -1);
-  for (int k = 0; k < 8; ++k)
-    EXPECT_EQ(GetPixel(0, int16_t(GetParam().rows[size_t(k)])), Colour32(k)) << "row " << k;
+  std::vector<int> shown(24, 31);  // the background fills the logical screen
+  for (int k = 0; k < height; ++k) shown[size_t(top + rows[size_t(k)])] = k + 1;
+  for (int r = 0; r < 24; ++r)
+    EXPECT_EQ(GetPixel(0, int16_t(r)), Colour32(shown[size_t(r)])) << "screen row " << r;
 }
-INSTANTIATE_TEST_SUITE_P(Tops, GifInterlaceTest,
-                         ::testing::Values(InterlaceCase{0, {0, 4, 2, 6, 1, 3, 5, 7}},
-                                           InterlaceCase{10, {10, 14, 12, 16, 11, 13, 15, 17}}));
+// The passes: rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, 5, ... A pass that
+// would start at or below the image's bottom has no rows.
+const std::vector<std::vector<int>> kPassOrders = {
+    {0},
+    {0, 1},
+    {0, 2, 1},
+    {0, 2, 1, 3},
+    {0, 4, 2, 1, 3},
+    {0, 4, 2, 1, 3, 5},
+    {0, 4, 2, 6, 1, 3, 5},
+    {0, 4, 2, 6, 1, 3, 5, 7},
+    {0, 8, 4, 2, 6, 1, 3, 5, 7},
+};
+std::vector<InterlaceCase> InterlaceCases() {
+  std::vector<InterlaceCase> cases;
+  for (int top : {0, 10})
+    for (const std::vector<int>& rows : kPassOrders) cases.push_back({top, rows});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Heights, GifInterlaceTest, ::testing::ValuesIn(InterlaceCases()));
 
 TEST_F(GifTest, CodeOfTheEntryBeingDefinedRepeatsTheLastString) {
   Mode(32);
@@ -590,21 +658,27 @@ TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
 
 // Comparison with reference decodes ------------------------------------------------------
 //
-// Files are drawn through LoadGif at (0, 0) on a 640 x 480 x 32 screen and compared pixel for
-// pixel with a decode by another program: for files made here by ImageMagick and giflib's
-// encoder, ImageMagick's decode of the first image; for the public files, the agreed
-// reference decode beside each file (*.ref.png, with *.ref.rgba.png telling which pixels are
-// transparent). The reader draws only the first image of a file.
+// Files are drawn through LoadGif at (0, 0) and compared pixel for pixel with a decode by
+// another program: for files made here by ImageMagick and giflib's encoder, ImageMagick's
+// decode of the first image, on every screen, with the rest of the logical screen and the
+// transparent pixels showing the background; for the public files, the agreed reference
+// decode beside each file (*.ref.png, with *.ref.rgba.png telling which pixels are
+// transparent) at 640 x 480 x 32. The reader draws only the first image of a file.
 
 using reference::Picture;
 using reference::ReadFile;
 using reference::ReadPng;
+using reference::ScreenCase;
 using reference::Shell;
 
-// The logical screen and the first image's rectangle, found by walking the blocks.
+// The logical screen, its background and the first image's rectangle and transparent index,
+// found by walking the blocks.
 struct GifLayout {
   int screen_width = 0, screen_height = 0;
+  uint32_t background = 0;  // 0x00RRGGBB of the background entry (black without a table)
+  std::vector<uint32_t> global;  // the Global Color Table's entries as 0x00RRGGBB
   int left = 0, top = 0, width = 0, height = 0;
+  int transparent = -1;  // the transparent index of the image, -1 for none
   bool found = false;
 };
 
@@ -614,7 +688,13 @@ GifLayout FirstImage(const Bytes& gif) {
   if (gif.size() < 13) return layout;
   layout.screen_width = u16(6);
   layout.screen_height = u16(8);
-  size_t at = 13 + ((gif[10] & 0x80) ? 3u << ((gif[10] & 7) + 1) : 0u);
+  const size_t entries = (gif[10] & 0x80) ? 2u << (gif[10] & 7) : 0u;
+  for (size_t i = 0; i < entries && 13 + 3 * i + 2 < gif.size(); ++i) {
+    const size_t at = 13 + 3 * i;
+    layout.global.push_back(uint32_t(gif[at]) << 16 | uint32_t(gif[at + 1]) << 8 | gif[at + 2]);
+  }
+  if (gif[11] < layout.global.size()) layout.background = layout.global[gif[11]];
+  size_t at = 13 + 3 * entries;
   while (at < gif.size()) {
     if (gif[at] == 0x2C) {
       layout.left = u16(at + 1);
@@ -625,6 +705,8 @@ GifLayout FirstImage(const Bytes& gif) {
       return layout;
     }
     if (gif[at] != 0x21 || at + 2 >= gif.size()) return layout;
+    if (gif[at + 1] == 0xF9 && at + 6 < gif.size())  // Graphic Control Extension
+      layout.transparent = (gif[at + 3] & 1) ? gif[at + 6] : -1;
     at += 2;
     while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
     ++at;
@@ -632,80 +714,211 @@ GifLayout FirstImage(const Bytes& gif) {
   return layout;
 }
 
-// Draws the file and counts the pixels that differ from the reference (transparent ones and
-// those outside the screen are not compared). Returns -1 when the load did not return.
 class GifReferenceTest : public GifTest {
  protected:
+  // Draws the file on `screen` and counts the pixels that differ from the reference: each
+  // opaque pixel must show its colour (on an 8-bit screen through the DAC, which holds the
+  // components divided by 4). Transparent pixels (alpha 0 in `alpha`) are not compared, or
+  // with `background_around` must show the background, as must the rest of the logical
+  // screen. Pixels off the screen are not compared. Returns -1 when the load did not return.
   long Differences(const Bytes& file, const Picture& reference, const Picture* alpha,
+                   const ScreenCase& screen, bool background_around,
                    std::string* first_difference) {
     Boot(pc::MachineConfig{});
-    Mode(32);
+    Mode(screen.depth, screen.width == 320);
     const GifLayout layout = FirstImage(file);
     if (!layout.found) return -1;
     if (Load(file).status != -1) return -1;
+    const auto dac = machine().video().dac();
+    const int screen_width = GetScreenWidth(), screen_height = GetScreenHeight();
+    long differences = 0;
+    const auto compare = [&](int x, int y, uint32_t want) {
+      if (x >= screen_width || y >= screen_height) return;
+      const int32_t got = GetPixel(int16_t(x), int16_t(y));
+      const uint8_t red = uint8_t(want >> 16), green = uint8_t(want >> 8), blue = uint8_t(want);
+      bool same = false;
+      if (screen.depth == 8) {
+        const size_t at = 3 * size_t(got & 0xFF);
+        same = dac[at] == red / 4 && dac[at + 1] == green / 4 && dac[at + 2] == blue / 4;
+      } else {
+        same = got == RgbToColour(red, green, blue);
+      }
+      if (!same && differences++ == 0 && first_difference != nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %X, reference %06X", x, y, unsigned(got),
+                      want);
+        *first_difference = text;
+      }
+    };
+    const auto inside = [&](int x, int y) {
+      return x >= layout.left && x < layout.left + layout.width && y >= layout.top &&
+             y < layout.top + layout.height;
+    };
     // The reference is either the image itself or the whole logical screen.
     int dx = layout.left, dy = layout.top;
     const bool whole_screen = reference.width != layout.width || reference.height != layout.height;
     if (whole_screen) dx = dy = 0;
-    long differences = 0;
     for (int r = 0; r < reference.height; ++r) {
       for (int c = 0; c < reference.width; ++c) {
         const int sx = c + dx, sy = r + dy;
-        if (sx >= 640 || sy >= 480) continue;
-        if (whole_screen && (sx < layout.left || sx >= layout.left + layout.width ||
-                             sy < layout.top || sy >= layout.top + layout.height)) {
+        if (whole_screen && !inside(sx, sy)) continue;
+        const size_t i = size_t(r) * size_t(reference.width) + size_t(c);
+        if (alpha != nullptr && (alpha->argb[i] >> 24) == 0) {
+          if (background_around) compare(sx, sy, layout.background);
           continue;
         }
-        const size_t i = size_t(r) * size_t(reference.width) + size_t(c);
-        if (alpha != nullptr && (alpha->argb[i] >> 24) == 0) continue;
-        const uint32_t want = reference.argb[i] & 0xFFFFFF;
-        const uint32_t got = uint32_t(GetPixel(int16_t(sx), int16_t(sy))) & 0xFFFFFF;
-        if (want != got && differences++ == 0 && first_difference != nullptr) {
-          char text[96];
-          std::snprintf(text, sizeof text, "(%d, %d): %06X, reference %06X", sx, sy, got, want);
-          *first_difference = text;
-        }
+        compare(sx, sy, reference.argb[i] & 0xFFFFFF);
       }
+    }
+    if (background_around) {
+      for (int y = 0; y < layout.screen_height; ++y)
+        for (int x = 0; x < layout.screen_width; ++x)
+          if (!inside(x, y)) compare(x, y, layout.background);
     }
     return differences;
   }
 };
 
-TEST_F(GifReferenceTest, FilesMadeByImageMagickAndGiflibMatchTheirDecode) {
-  if (!Shell("convert -version") || !Shell("gifbuild -v")) GTEST_SKIP() << "no ImageMagick or giflib tools";
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vorn_gifref_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  struct Made {
-    std::string name, options;
+// A file made by ImageMagick, and the same picture written again by giflib's encoder from
+// giflib's text form of it.
+struct MadeGif {
+  std::string name;
+  std::string make;  // -> {gif}
+  bool transparent;  // has a transparent entry whose colour an opaque entry has too
+};
+
+std::vector<MadeGif> MadeGifs() {
+  const std::string plasma = "convert -seed 5 -size 203x117 plasma:fractal ";
+  std::vector<MadeGif> made = {
+      {"plasma256", plasma + "-colors 256 {gif}", false},
+      {"interlaced", plasma + "-colors 200 -interlace GIF {gif}", false},
+      {"sixteen", plasma + "-colors 16 {gif}", false},
+      {"two", plasma + "-colors 2 {gif}", false},
+      {"odd_size", plasma + "-resize 97x61! -colors 77 {gif}", false},
+      // A plasma with a black box, a red one (the background) and a transparent strip: the
+      // transparent entry is black, like the box's entry.
+      {"transparent",
+       "convert -seed 4 -size 40x12 plasma:fractal -colors 12 -fill black "
+       "-draw 'rectangle 3,2 14,8' -fill red -draw 'rectangle 16,9 20,11' "
+       "\\( -size 10x12 xc:none \\) -geometry +28+0 -compose copy -composite "
+       "-background red {gif}",
+       true},
   };
-  const std::vector<Made> made = {
-      {"plasma256", "-colors 256"},
-      {"interlaced", "-colors 200 -interlace GIF"},
-      {"sixteen", "-colors 16"},
-      {"two", "-colors 2"},
-      {"odd_size", "-resize 97x61! -colors 77"},
-  };
-  for (const Made& m : made) {
-    const std::filesystem::path gif = folder / (m.name + ".gif");
-    const std::filesystem::path giflib = folder / (m.name + "_giflib.gif");
-    ASSERT_TRUE(Shell("convert -seed 5 -size 203x117 plasma:fractal " + m.options + " " + gif.string()));
-    // giflib's own encoder writes the same picture again from giflib's text form.
-    ASSERT_TRUE(Shell("gifbuild -d " + gif.string() + " > " + (folder / "dump.txt").string() +
-                    " && gifbuild " + (folder / "dump.txt").string() + " > " + giflib.string()));
-    for (const auto& path : {gif, giflib}) {
-      const std::filesystem::path png = path.string() + ".png";
-      const std::string to_png = "convert '" + path.string() + "[0]' " + png.string();
-      ASSERT_TRUE(Shell(to_png)) << to_png;
-      const auto reference = ReadPng(png);
-      ASSERT_TRUE(reference.has_value()) << path;
-      std::string first;
-      EXPECT_EQ(Differences(ReadFile(path), *reference, nullptr, &first), 0)
-          << path.filename() << " " << first;
+  // Interlaced images 1 to 9 rows high at the top of a logical screen 20 rows high and 10
+  // rows down.
+  for (int top : {0, 10}) {
+    for (int height = 1; height <= 9; ++height) {
+      made.push_back({"interlaced_" + std::to_string(height) + "_at_" + std::to_string(top),
+                      "convert -seed " + std::to_string(height) + " -size 5x" +
+                          std::to_string(height) +
+                          " plasma:fractal -colors 16 -interlace GIF -page 5x20+0+" +
+                          std::to_string(top) + " {gif}",
+                      false});
     }
   }
-  std::filesystem::remove_all(folder);
+  return made;
 }
+
+// A file of giflib's own from its text form: the transparent entry (0, 0, 0) and an opaque
+// near-black (4, 2, 6) are the same colour at 15 and 16 bits; the background is entry 1.
+constexpr const char* kNearBlackText = R"(screen width 8
+screen height 3
+screen colors 4
+screen background 1
+pixel aspect byte 0
+
+screen map
+	rgb 004 002 006 is 0
+	rgb 200 040 090 is 1
+	rgb 000 000 000 is 2
+	rgb 000 000 000 is 3
+end
+
+graphics control
+	disposal mode 0
+	user input flag off
+	delay 0
+	transparent index 3
+end
+
+image # 1
+image left 0
+image top 0
+image bits 8 by 3
+03120302
+33001122
+21032100
+)";
+
+class GifMadeByOtherTools : public GifReferenceTest,
+                            public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  struct Made {
+    std::string name;
+    Bytes gif;
+    std::optional<Picture> decode;  // with alpha: 0 where a pixel is transparent
+    bool transparent = false;
+  };
+
+  // The files are made once for every screen.
+  static void SetUpTestSuite() {
+    if (!Shell("convert -version") || !Shell("gifbuild -v")) return;
+    const std::filesystem::path folder = FreshTempFolder("vorn_gif_made");
+    const auto add = [&](const std::string& name, const std::filesystem::path& gif,
+                         bool transparent) {
+      const std::filesystem::path png = gif.string() + ".png";
+      Made made{name, ReadFile(gif), std::nullopt, transparent};
+      // ImageMagick's decode of the first image.
+      if (Shell(reference::Command("convert {gif}'[0]' {png}", {{"gif", gif}, {"png", png}})))
+        made.decode = ReadPng(png);
+      made_.push_back(std::move(made));
+    };
+    for (const MadeGif& m : MadeGifs()) {
+      const std::filesystem::path gif = folder / (m.name + ".gif"),
+                                  text = folder / (m.name + ".txt"),
+                                  giflib = folder / (m.name + "_giflib.gif");
+      Shell(reference::Command(m.make, {{"gif", gif}}));
+      add(m.name, gif, m.transparent);
+      Shell(reference::Command("gifbuild -d {gif} > {text} && gifbuild {text} > {giflib}",
+                               {{"gif", gif}, {"text", text}, {"giflib", giflib}}));
+      add(m.name + "_giflib", giflib, m.transparent);
+    }
+    const std::filesystem::path text = folder / "near_black.txt",
+                                gif = folder / "near_black.gif";
+    std::ofstream(text) << kNearBlackText;
+    Shell(reference::Command("gifbuild {text} > {gif}", {{"text", text}, {"gif", gif}}));
+    add("near_black_giflib", gif, true);
+    std::filesystem::remove_all(folder);
+  }
+  static void TearDownTestSuite() { made_.clear(); }
+
+  static inline std::vector<Made> made_;
+};
+
+TEST_P(GifMadeByOtherTools, MatchTheirDecode) {
+  if (made_.empty()) GTEST_SKIP() << "no ImageMagick or giflib tools";
+  for (const Made& m : made_) {
+    ASSERT_TRUE(m.decode.has_value()) << m.name << ": the tools failed";
+    const GifLayout layout = FirstImage(m.gif);
+    ASSERT_TRUE(layout.found) << m.name;
+    if (m.transparent) {
+      // The fault this file is for must be in it: another entry has the transparent colour.
+      ASSERT_GE(layout.transparent, 0) << m.name;
+      ASSERT_LT(size_t(layout.transparent), layout.global.size()) << m.name;
+      const uint32_t key = layout.global[size_t(layout.transparent)];
+      int sharing = 0;
+      for (size_t i = 0; i < layout.global.size(); ++i)
+        sharing += int(i) != layout.transparent && layout.global[i] == key;
+      EXPECT_GT(sharing, 0) << m.name;
+      EXPECT_NE(layout.background, key) << m.name;
+    }
+    std::string first;
+    EXPECT_EQ(Differences(m.gif, *m.decode, &*m.decode, GetParam(), true, &first), 0)
+        << m.name << " " << first;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Screens, GifMadeByOtherTools,
+                         ::testing::ValuesIn(reference::kEveryScreen));
 
 // Public files that this reader draws otherwise than the reference, and why.
 const std::map<std::string, std::string> kDrawnOtherwise = {
@@ -738,7 +951,8 @@ TEST_F(GifReferenceTest, PublicFilesMatchTheAgreedReferenceDecode) {
     const auto alpha = ReadPng(path.string() + ".ref.rgba.png");
     std::string first;
     const long differences =
-        Differences(ReadFile(path), *reference, alpha ? &*alpha : nullptr, &first);
+        Differences(ReadFile(path), *reference, alpha ? &*alpha : nullptr, ScreenCase{640, 32},
+                    false, &first);
     EXPECT_EQ(differences, 0) << path.lexically_relative(corpus) << " " << first;
     ++compared;
   }

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -413,17 +412,8 @@ uint8_t PlaneByte(int plane, int row, int column) {
   return uint8_t(plane * 80 + row * 7 + column / 32 * 9 + 1);
 }
 
-struct ScreenCase {
-  int width, depth;
-};
-std::ostream& operator<<(std::ostream& out, const ScreenCase& c) {
-  return out << c.width << "x" << c.depth;
-}
-// 640 and 320 pixels wide (480 and 200 rows) at every depth.
-const std::vector<ScreenCase> kEveryScreen = {
-    {640, 8}, {640, 15}, {640, 16}, {640, 24}, {640, 32},
-    {320, 8}, {320, 15}, {320, 16}, {320, 24}, {320, 32},
-};
+using reference::kEveryScreen;
+using reference::ScreenCase;
 
 class PcxEveryScreen : public PcxTest, public ::testing::WithParamInterface<ScreenCase> {};
 

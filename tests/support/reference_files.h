@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,18 @@ namespace reference {
 struct Picture {
   int width = 0, height = 0;
   std::vector<uint32_t> argb;  // 0xAARRGGBB, row by row
+};
+
+// The screens the comparisons draw on: 640 x 480 and 320 x 200 at every depth.
+struct ScreenCase {
+  int width, depth;
+};
+inline std::ostream& operator<<(std::ostream& out, const ScreenCase& c) {
+  return out << c.width << "x" << c.depth;
+}
+inline const std::vector<ScreenCase> kEveryScreen = {
+    {640, 8}, {640, 15}, {640, 16}, {640, 24}, {640, 32},
+    {320, 8}, {320, 15}, {320, 16}, {320, 24}, {320, 32},
 };
 
 // Any PNG as 8-bit components with alpha (palette expanded, grey widened).
