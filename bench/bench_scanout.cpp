@@ -1,6 +1,6 @@
 // The road of the visible page to the window: the program thread's copy of the page at a safe
-// point (Machine::Snapshot), then the frontend's pixels for the texture (SdlFrontend::
-// WindowPixels: a 32-bit page is the texture's format already; other depths go through
+// point (Machine::Snapshot), then the frontend's pixels for the texture (XrgbPixels:
+// a 32-bit page is the texture's format already; other depths go through
 // ScanOut), for the kit's 640x480 32-bit mode, beside one memcpy of the page's 1,228,800 bytes.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/host/sdl_frontend.h"
+#include "platform/host/viewport.h"
 #include "platform/machine.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -29,7 +29,7 @@ void BM_ScanOut_640x480x32(benchmark::State& state) {
   for (auto _ : state) {
     const pc::Frame frame = machine.machine().Snapshot();
     int pitch = 0;
-    const void* texture = pc::SdlFrontend::WindowPixels(frame, scratch, pitch);
+    const void* texture = pc::XrgbPixels(frame, scratch, pitch);
     benchmark::DoNotOptimize(texture);
     benchmark::ClobberMemory();
   }

@@ -1,7 +1,8 @@
 # Installation: the programs, the slide pictures where vorn looks for them, and the graphics
 # library as the CMake package vorn. find_package(vorn) gives vorn::graphics (the library,
 # the emulated PC and the headless frontend; nothing but the C++ library and threads) and
-# vorn::terminal; the component `window` adds vorn::window (SDL2 and libpng).
+# vorn::terminal and vorn::frontend (the protocol of interactive hosts); the component `window`
+# adds vorn::window (SDL2) and vorn::png (libpng).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,10 +16,10 @@ if(VORN_PROGRAMS)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/drive_c/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn/drive_c)
 endif()
 
-install(TARGETS vorn_graphics vorn_platform vorn_headless vorn_terminal EXPORT vornTargets
+install(TARGETS vorn_graphics vorn_platform vorn_headless vorn_terminal vorn_frontend EXPORT vornTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET vorn_window)
-  install(TARGETS vorn_window EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS vorn_window vorn_png EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 # The kit's licence and the notice of the fonts its BIOS font tables come from.

@@ -9,10 +9,9 @@
 #include "import/bmp_reader.h"
 #include "import/image_file.h"
 #include "platform/bios.h"
-#include "platform/frontend.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/safe_point.h"
 #include "video/pixels.h"
 #include "video/svga.h"
 
@@ -65,14 +64,13 @@ void AbortImageLoad(std::string_view text) {
   const int32_t background = 0;
   DrawMessage(left, top, message, foreground, background);
   // The graphics screen goes when the window closes; the user's terminal keeps the message.
-  if (pc::Frontend* frontend = pc::Pc().frontend()) frontend->EchoText(message);
+  pc::EchoLine(message);
   ImageFile::CloseCurrent();
 
-  // Wait for a key, sleeping between polls. Without a frontend nobody can type, and the
-  // machine's waits return at once: the wait ends there.
+  // Wait for a key, sleeping between polls. On a headless machine nobody can type: the
+  // wait ends there.
   while (!pc::KeyboardPoll()) {
-    if (pc::Pc().frontend() == nullptr) break;
-    pc::WaitForInputEvent();
+    if (!pc::WaitForInputEvent()) break;
   }
 
   RestoreTextMode();

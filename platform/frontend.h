@@ -1,9 +1,10 @@
-// The host side of the machine: where frames go, where the program thread blocks while it
-// waits for input, and where text-screen lines are echoed.
+// What a host implements and may call: the frontend the machine hands frames to and blocks
+// in while the program waits, and the requests for the program thread's attention.
 //
-// Implementations: the SDL window (host/sdl_frontend), the headless frontend for tests and
-// tools (host/headless_frontend). Without a frontend the machine is headless and every wait
-// returns at once.
+// Implementations: the interactive hosts over the shared protocol (host/frontend_protocol.h:
+// the SDL window), the terminal console (host/terminal_console), and the headless frontend
+// of tests and tools (host/headless_frontend). Without a frontend the machine is headless and
+// every wait returns at once.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "frame.h"
+#include "safe_point.h"
 
 namespace vorn::pc {
 
@@ -35,8 +37,21 @@ class Frontend {
   virtual Clock::time_point Now() { return Clock::now(); }
 };
 
-// Blocks the program thread until the next mouse event or key, or a frame tick: the
-// presenter's polling loops call it between passes instead of spinning.
-void WaitForInputEvent();
+enum Attention : uint32_t {
+  kFrameDue = 1u << 0,
+  kQuitRequested = 1u << 1,
+};
+
+// Host side: ask the program thread for attention at its next safe point.
+inline void RequestAttention(Attention what) {
+  detail::attention.fetch_or(what, std::memory_order_relaxed);
+}
+
+// Host side: end the program at its next safe point with that exit status (the window was
+// closed: 0; an interrupt: 130). A plain RequestAttention(kQuitRequested) ends it with 130.
+inline void RequestQuit(int status) {
+  detail::quit_status.store(status, std::memory_order_relaxed);
+  detail::attention.fetch_or(kQuitRequested, std::memory_order_release);
+}
 
 }  // namespace vorn::pc

@@ -1,6 +1,7 @@
-// Safe points: the program thread answers the host's requests here.
+// Safe points and waits: the program thread answers the host's requests here.
 #include "platform/safe_point.h"
 
+#include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
@@ -16,4 +17,24 @@ void Attend() {
 }
 
 }  // namespace detail
+
+bool WaitForInputEvent() {
+  Machine& m = Pc();
+  m.PublishForWait();
+  Frontend* f = m.frontend();
+  if (!f) return false;
+  // Counted from the last return, not from now: an event that arrived while the pass ran,
+  // after it had read the state, must wake this wait at once.
+  Machine::InputSeen& seen = m.input_seen();
+  f->WaitForInput(seen.mouse_events, seen.keys, Clock::time_point::max());
+  seen.mouse_events = m.mouse().events();
+  seen.keys = m.keyboard().arrivals();
+  SafePoint();
+  return true;
+}
+
+void EchoLine(std::string_view line) {
+  if (Frontend* f = Pc().frontend()) f->EchoText(line);
+}
+
 }  // namespace vorn::pc

@@ -7,8 +7,8 @@
 #include "import/loader.h"
 #include "mouse/cursor.h"
 #include "mouse/mouse_events.h"
-#include "platform/frontend.h"
 #include "platform/keyboard.h"
+#include "platform/safe_point.h"
 #include "video/pixels.h"
 #include "video/svga.h"
 

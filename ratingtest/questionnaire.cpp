@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/safe_point.h"
 
 namespace vorn {
 

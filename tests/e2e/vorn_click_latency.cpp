@@ -15,7 +15,6 @@
 #include "platform/dos_files.h"
 #include "platform/host/sdl_frontend.h"
 #include "platform/machine.h"
-#include "platform/safe_point.h"
 #include "presenter/presenter.h"
 
 using namespace vorn;
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       pc::SdlFrontend::PushMouseEvent(wx, wy, false);
     }
-    pc::RequestQuit(0);
+    window->RequestEnd(0);
   });
   const int status = window->Run(presenter::RunPresentation);
   clicker.join();

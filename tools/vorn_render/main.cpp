@@ -25,10 +25,10 @@
 #include "platform/dos_files.h"
 #include "platform/frame.h"
 #include "platform/host/headless_frontend.h"
+#include "platform/host/png_file.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "tools/vorn_render/png_file.h"
 #include "video/pixels.h"
 #include "video/svga.h"
 
@@ -161,12 +161,10 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  const pc::Frame frame = scope.machine().Snapshot();
-  const std::vector<uint32_t> xrgb = pc::ScanOut(frame);
-  const std::string written =
-      WriteRgbPng(options->output, pc::FrameWidth(frame), pc::FrameHeight(frame), xrgb);
-  if (!written.empty()) {
-    std::fprintf(stderr, "vorn-render: %s\n", written.c_str());
+  std::string error;
+  if (!pc::WritePng(options->output, scope.machine().Snapshot(), error)) {
+    std::fprintf(stderr, "vorn-render: cannot write %s: %s\n", options->output.c_str(),
+                 error.c_str());
     return pc::kExitFailure;
   }
   return pc::kExitOk;

@@ -1,5 +1,5 @@
 // PNG writing with libpng: one RGB row at a time, converted from the frame's 0x00RRGGBB pixels.
-#include "platform/host/sdl_screenshot.h"
+#include "platform/host/png_file.h"
 
 #include <png.h>
 
@@ -54,6 +54,24 @@ bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb,
     return false;
   }
   return true;
+}
+
+bool WritePng(const std::filesystem::path& path, const Frame& frame, std::string& error) {
+  const int width = FrameWidth(frame), height = FrameHeight(frame);
+  const std::vector<uint32_t> xrgb = ScanOut(frame);
+  std::filesystem::path partial = path;
+  partial += ".part";
+  bool written = WritePng(partial, xrgb, width, height, error);
+  std::error_code ec;
+  if (written) {
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+      written = false;
+      error = ec.message();
+    }
+  }
+  if (!written) std::filesystem::remove(partial, ec);
+  return written;
 }
 
 std::filesystem::path NextScreenshotName(const std::filesystem::path& folder) {

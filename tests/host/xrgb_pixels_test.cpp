@@ -1,4 +1,4 @@
-// The pixels the window uploads for a frame: a 32-bit page as the program thread copied it,
+// The pixels a host uploads for a frame: a 32-bit page as the program thread copied it,
 // every other frame converted by ScanOut.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/host/sdl_frontend.h"
+#include "platform/host/viewport.h"
 
 namespace vorn {
 
@@ -31,11 +31,11 @@ uint32_t At(const void* pixels, int pitch, int x, int y) {
   return v & 0x00FFFFFF;
 }
 
-TEST(WindowPixelsTest, A32BitPageIsTakenAsItIs) {
+TEST(XrgbPixelsTest, A32BitPageIsTakenAsItIs) {
   const pc::Frame f = Graphics(32, 5, 3, 24);  // 4 bytes beyond the row at its end
   std::vector<uint32_t> scratch;
   int pitch = 0;
-  const void* pixels = pc::SdlFrontend::WindowPixels(f, scratch, pitch);
+  const void* pixels = pc::XrgbPixels(f, scratch, pitch);
   EXPECT_EQ(pixels, f.pixels.data());
   EXPECT_EQ(pitch, 24);
   const std::vector<uint32_t> reference = pc::ScanOut(f);
@@ -44,7 +44,7 @@ TEST(WindowPixelsTest, A32BitPageIsTakenAsItIs) {
   }
 }
 
-TEST(WindowPixelsTest, OtherFramesGoThroughScanOut) {
+TEST(XrgbPixelsTest, OtherFramesGoThroughScanOut) {
   pc::Frame text;
   text.kind = pc::Frame::Kind::kText;
   text.columns = 2;
@@ -59,7 +59,7 @@ TEST(WindowPixelsTest, OtherFramesGoThroughScanOut) {
                              text, short32}) {
     std::vector<uint32_t> scratch;
     int pitch = 0;
-    const void* pixels = pc::SdlFrontend::WindowPixels(f, scratch, pitch);
+    const void* pixels = pc::XrgbPixels(f, scratch, pitch);
     EXPECT_EQ(pixels, scratch.data());
     EXPECT_EQ(pitch, pc::FrameWidth(f) * 4);
     EXPECT_EQ(scratch, pc::ScanOut(f));

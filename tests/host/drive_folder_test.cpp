@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/sdl_program.h"
+#include "platform/host/drive_folder.h"
 
 namespace vorn {
 

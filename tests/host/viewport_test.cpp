@@ -1,28 +1,28 @@
-// The window's geometry: the scale it opens at, the letterboxed place of the frame, and the
+// A frame on a host's screen: the scale a window opens at, the letterboxed place of the frame, and the
 // mapping of window pixels back to mode pixels that mouse input takes.
 #include <gtest/gtest.h>
 
-#include "platform/host/sdl_frontend.h"
+#include "platform/host/viewport.h"
 
 namespace vorn {
 
 namespace {
 
-using pc::SdlFrontend;
+using pc::Viewport;
 
-TEST(WindowGeometryTest, OpensAtTheLargestIntegerScaleThatFits) {
-  EXPECT_EQ(SdlFrontend::FittingScale(1280, 1024, 640, 480), 2);
-  EXPECT_EQ(SdlFrontend::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
-  EXPECT_EQ(SdlFrontend::FittingScale(2560, 1440, 640, 480), 3);
-  EXPECT_EQ(SdlFrontend::FittingScale(3840, 2160, 640, 480), 4);
-  EXPECT_EQ(SdlFrontend::FittingScale(1279, 959, 640, 480), 1);
-  EXPECT_EQ(SdlFrontend::FittingScale(600, 400, 640, 480), 1);    // never below 1
+TEST(ViewportTest, OpensAtTheLargestIntegerScaleThatFits) {
+  EXPECT_EQ(pc::FittingScale(1280, 1024, 640, 480), 2);
+  EXPECT_EQ(pc::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
+  EXPECT_EQ(pc::FittingScale(2560, 1440, 640, 480), 3);
+  EXPECT_EQ(pc::FittingScale(3840, 2160, 640, 480), 4);
+  EXPECT_EQ(pc::FittingScale(1279, 959, 640, 480), 1);
+  EXPECT_EQ(pc::FittingScale(600, 400, 640, 480), 1);    // never below 1
 }
 
-TEST(WindowGeometryTest, LetterboxKeepsTheAspectRatio) {
+TEST(ViewportTest, LetterboxKeepsTheAspectRatio) {
   struct Case {
     int window_w, window_h, frame_w, frame_h;
-    SdlFrontend::Viewport expected;
+    Viewport expected;
   } cases[] = {
       {1280, 960, 640, 480, {0, 0, 1280, 960}},     // the window as it opens
       {1000, 600, 640, 480, {100, 0, 800, 600}},    // too wide: bars left and right
@@ -30,8 +30,8 @@ TEST(WindowGeometryTest, LetterboxKeepsTheAspectRatio) {
       {1280, 960, 640, 400, {0, 80, 1280, 800}},    // the 80x25 text screen in that window
   };
   for (const Case& c : cases) {
-    const SdlFrontend::Viewport v =
-        SdlFrontend::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
+    const Viewport v =
+        pc::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
     EXPECT_EQ(v.x, c.expected.x) << c.window_w << "x" << c.window_h;
     EXPECT_EQ(v.y, c.expected.y) << c.window_w << "x" << c.window_h;
     EXPECT_EQ(v.w, c.expected.w) << c.window_w << "x" << c.window_h;
@@ -39,9 +39,9 @@ TEST(WindowGeometryTest, LetterboxKeepsTheAspectRatio) {
   }
 }
 
-TEST(WindowGeometryTest, PointerMapsBackThroughTheSameScale) {
+TEST(ViewportTest, PointerMapsBackThroughTheSameScale) {
   struct Case {
-    SdlFrontend::Viewport v;
+    Viewport v;
     int wx, wy, fx, fy;
   } cases[] = {
       {{0, 0, 1280, 960}, 0, 0, 0, 0},
@@ -56,7 +56,7 @@ TEST(WindowGeometryTest, PointerMapsBackThroughTheSameScale) {
   };
   for (const Case& c : cases) {
     int fx = -1, fy = -1;
-    SdlFrontend::WindowToFrame(c.v, 640, 480, c.wx, c.wy, fx, fy);
+    pc::WindowToFrame(c.v, 640, 480, c.wx, c.wy, fx, fy);
     EXPECT_EQ(fx, c.fx) << "window " << c.wx << ", " << c.wy;
     EXPECT_EQ(fy, c.fy) << "window " << c.wx << ", " << c.wy;
   }

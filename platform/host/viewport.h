@@ -1,0 +1,37 @@
+// Where a frame goes on a host's screen: its letterboxed place in a window, the mapping of
+// pointer positions back to mode pixels through the same scale, and its pixels as 0x00RRGGBB
+// words for a host's texture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "../frame.h"
+
+namespace vorn::pc {
+
+// The frame size hosts open for: the kit's 640x480 graphics mode.
+constexpr int kBaseFrameWidth = 640;
+constexpr int kBaseFrameHeight = 480;
+
+struct Viewport {
+  int x = 0, y = 0, w = 0, h = 0;  // the frame's place in the window
+};
+
+// The largest size with the frame's aspect that fits the window, centred: an integer scale
+// when the window is one, a fractional one otherwise.
+Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h);
+
+// The mode pixel under window pixel (wx, wy), held at the frame's edges.
+void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
+                   int& fy);
+
+// The largest integer scale at which a frame fits the desktop (at least 1).
+int FittingScale(int desktop_w, int desktop_h, int frame_w, int frame_h);
+
+// The frame's pixels as 0x00RRGGBB words, rows `pitch_bytes` apart: a 32-bit page as it is
+// (blue, green, red and an unused byte already), anything else converted by ScanOut into
+// `scratch`. Null for a blank frame.
+const void* XrgbPixels(const Frame& frame, std::vector<uint32_t>& scratch, int& pitch_bytes);
+
+}  // namespace vorn::pc

@@ -1,0 +1,253 @@
+// The frontend protocol of the interactive hosts, over hosts of the two kinds that stand in for
+// the window and the web page: frames reach the host when the program waits, input ends the
+// waits, a tap is held until the program has seen its press, frames are asked for at the
+// refresh only while the program runs, and a request to end ends the program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/host/frontend_protocol.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/safe_point.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The first `width` characters of a text frame's row.
+std::string RowText(const pc::Frame& frame, int row, int width) {
+  std::string text;
+  if (frame.kind != pc::Frame::Kind::kText) return text;
+  for (int c = 0; c < width && c < frame.columns; ++c) {
+    text += char(frame.cells[size_t(row) * frame.columns + c] & 0xFF);
+  }
+  return text;
+}
+
+// The left button as the program reads it: INT 33h function 0003h.
+bool LeftButtonDown() {
+  pc::Registers r;
+  r.ax = 0x0003;
+  pc::Int33(r);
+  return (r.bx & pc::kLeftButton) != 0;
+}
+
+// A program that reports each pass's view of the left button, and ends once it has seen the
+// button go down and come up again. Each pass is slow between its wait and its reading of the
+// state, as a pass that draws is: a release that arrived meanwhile would hide the press.
+struct TapWatcher {
+  std::vector<bool> passes;
+  void operator()(std::chrono::milliseconds pass_time) {
+    bool seen_down = false;
+    for (;;) {
+      const bool down = LeftButtonDown();
+      passes.push_back(down);
+      if (down) seen_down = true;
+      if (!down && seen_down) return;
+      pc::WaitForInputEvent();
+      std::this_thread::sleep_for(pass_time);
+    }
+  }
+};
+
+// A threaded host without a window: its pump sleeps until woken or until its time, and it
+// hands every frame it presents to the test.
+class FakeWindow final : public pc::ThreadedFrontend {
+ public:
+  explicit FakeWindow(pc::Machine& machine, int hz = 60) : ThreadedFrontend(machine), hz_(hz) {}
+  int RefreshHz() const override { return hz_; }
+
+  std::function<void(FakeWindow&, const pc::Frame&)> on_present;
+  std::atomic<int> presents{0};
+  std::atomic<int> pumps{0};
+
+ private:
+  void Pump(pc::Clock::time_point until) override {
+    ++pumps;
+    std::unique_lock<std::mutex> hold(pump_lock_);
+    pump_woken_.wait_until(hold, until, [&] { return woken_; });
+    woken_ = false;
+  }
+  void Wake() override {
+    {
+      std::lock_guard<std::mutex> hold(pump_lock_);
+      woken_ = true;
+    }
+    pump_woken_.notify_all();
+  }
+  void Present(const pc::Frame& frame) override {
+    ++presents;
+    if (on_present) on_present(*this, frame);
+  }
+
+  int hz_;
+  std::mutex pump_lock_;
+  std::condition_variable pump_woken_;
+  bool woken_ = false;
+};
+
+pc::MachineConfig SmallMachine() {
+  pc::MachineConfig config;
+  config.adapter.memory_bytes = 256u << 10;
+  return config;
+}
+
+TEST(ThreadedFrontendTest, TheWaitsFrameReachesTheHostAndItsKeyEndsTheWait) {
+  pc::MachineScope scope(SmallMachine());
+  FakeWindow window(scope.machine());
+  std::string shown;
+  window.on_present = [&](FakeWindow& w, const pc::Frame& frame) {
+    shown = RowText(frame, 0, 5);
+    if (shown == "READY") w.DeliverKey(pc::CharKey('k'));
+  };
+  const int status = window.Run([] {
+    pc::ConsoleWriteLine("READY");
+    pc::KeyboardWaitPress();
+    const std::optional<pc::Key> key = pc::KeyboardPoll();
+    pc::EndProgram(key && key->ch == 'k' ? 7 : 1);
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(shown, "READY");
+}
+
+TEST(ThreadedFrontendTest, ATapStaysDownUntilTheProgramHasSeenThePress) {
+  pc::MachineScope scope(SmallMachine());
+  FakeWindow window(scope.machine());
+  bool tapped = false;
+  window.on_present = [&](FakeWindow& w, const pc::Frame&) {
+    if (tapped) return;
+    tapped = true;
+    w.DeliverButton(10, 10, pc::kLeftButton, true);
+    w.DeliverButton(10, 10, pc::kLeftButton, false);  // at once, as a touchpad sends it
+  };
+  // A program that never sees the press waits for ever: end it then.
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(10ms);
+    if (!ended) window.RequestEnd(99);
+  });
+  TapWatcher program;
+  const int status = window.Run([&] { program(20ms); });
+  ended = true;
+  watchdog.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(program.passes, (std::vector<bool>{false, true, false}));
+}
+
+TEST(ThreadedFrontendTest, FramesAreAskedForAtTheRefreshOnlyWhileTheProgramRuns) {
+  pc::MachineScope scope(SmallMachine());
+  FakeWindow window(scope.machine(), 200);
+  std::atomic<int> running_frames{-1}, idle_frames{-1}, idle_pumps{-1};
+  std::atomic<bool> waiting{false};
+  std::thread observer([&] {
+    while (!waiting) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);  // the wait's own frame is shown by then
+    const int frames_at_wait = window.presents, pumps_at_wait = window.pumps;
+    std::this_thread::sleep_for(300ms);
+    idle_frames = window.presents.load() - frames_at_wait;
+    idle_pumps = window.pumps.load() - pumps_at_wait;
+    window.RequestEnd(0);
+  });
+  const int status = window.Run([&] {
+    // 200 ms of drawing without a wait, with the safe points a drawing loop passes.
+    const auto until = pc::Clock::now() + 200ms;
+    while (pc::Clock::now() < until) pc::SafePoint();
+    running_frames = window.presents.load();
+    waiting = true;
+    pc::KeyboardWaitPress();
+  });
+  observer.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_GE(running_frames, 5) << "40 refreshes passed while the program ran";
+  EXPECT_EQ(idle_frames, 0) << "frames taken while the program waited";
+  EXPECT_LE(idle_pumps, 1) << "the host woke at the refresh while the program waited";
+}
+
+TEST(ThreadedFrontendTest, ARequestToEndStopsAProgramThatNeverWaits) {
+  pc::MachineScope scope(SmallMachine());
+  FakeWindow window(scope.machine());
+  std::thread closer([&] {
+    std::this_thread::sleep_for(50ms);
+    window.RequestEnd(0);
+  });
+  const int status = window.Run([] {
+    for (;;) pc::SafePoint();
+  });
+  closer.join();
+  EXPECT_EQ(status, 0);
+}
+
+// A cooperative host without a page: each turn the program gives it runs the next scripted
+// action; with none left, a timed wait's time passes at once, and an endless one is ended.
+class FakePage final : public pc::CooperativeFrontend {
+ public:
+  explicit FakePage(pc::Machine& machine) : CooperativeFrontend(machine) {}
+  std::deque<std::function<void(FakePage&)>> turns;
+  std::vector<std::string> shown;  // row 0 of every presented frame
+  pc::Clock::time_point now{};
+  pc::Clock::time_point Now() override { return now; }
+
+ private:
+  void Yield(pc::Clock::time_point until) override {
+    if (!turns.empty()) {
+      auto turn = std::move(turns.front());
+      turns.pop_front();
+      turn(*this);
+    } else if (until != pc::Clock::time_point::max()) {
+      now = until;
+    } else {
+      RequestEnd(99);
+    }
+  }
+  void Present(const pc::Frame& frame) override { shown.push_back(RowText(frame, 0, 5)); }
+};
+
+TEST(CooperativeFrontendTest, ATapInOneTurnIsSeenPressedThenReleased) {
+  pc::MachineScope scope(SmallMachine());
+  FakePage page(scope.machine());
+  page.turns.push_back([](FakePage& p) {
+    p.DeliverButton(3, 4, pc::kLeftButton, true);
+    p.DeliverButton(3, 4, pc::kLeftButton, false);
+  });
+  TapWatcher program;
+  EXPECT_EQ(page.Run([&] { program(0ms); }), 0);
+  EXPECT_EQ(program.passes, (std::vector<bool>{false, true, false}));
+}
+
+TEST(CooperativeFrontendTest, TheWaitShowsItsFrameAndGivesTheHostItsTurnsUntilAKey) {
+  pc::MachineScope scope(SmallMachine());
+  FakePage page(scope.machine());
+  page.turns.push_back([](FakePage& p) { p.now += 3s; });
+  page.turns.push_back([](FakePage& p) { p.DeliverKey(pc::CharKey('k')); });
+  const int status = page.Run([] {
+    pc::ConsoleWriteLine("READY");
+    pc::KeyboardWaitPressOrSeconds(10);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(page.now, pc::Clock::time_point{} + 3s) << "the key ended the wait before its time";
+  EXPECT_EQ(page.shown, std::vector<std::string>{"READY"});
+  EXPECT_TRUE(page.turns.empty());
+}
+
+TEST(CooperativeFrontendTest, ATimedWaitEndsAtItsDeadlineOnTheHostsClock) {
+  pc::MachineScope scope(SmallMachine());
+  FakePage page(scope.machine());
+  EXPECT_EQ(page.Run([] { pc::KeyboardWaitPressOrSeconds(10); }), 0);
+  EXPECT_EQ(page.now, pc::Clock::time_point{} + 10s);
+}
+
+}  // namespace
+}  // namespace vorn
