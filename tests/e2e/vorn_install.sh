@@ -77,7 +77,10 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   start_display
   start_vorn
   expect_picture "$pictures/VORN.BMP" installed-title
-  "$consumer_build/window/window_consumer" || fail "window consumer on a display: status $?"
+  # Not leak-checked, as vorn's window is not (vorn_x11_common.sh): SDL's X11 and D-Bus
+  # libraries leave allocations of their own.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$consumer_build/window/window_consumer" \
+    || fail "window consumer on a display: status $?"
   echo "ok: the window consumer runs on a display"
 fi
 echo "1 passed, 0 failed"
