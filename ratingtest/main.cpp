@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/host/command_line.h"
 #include "platform/host/terminal_console.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -11,7 +12,23 @@
 
 using namespace vorn;
 
-int main() {
+namespace {
+
+constexpr pc::ProgramDescription kProgram{
+    "vorntst",
+    "The VORN rating test, in this terminal: five yes/no questions about a game, then its\n"
+    "rating. 8 and 2 move the mark between Yes and No, Enter answers, any key ends the\n"
+    "result; Ctrl-C ends at once.\n"
+    "Exit status: 0 done; 2 no terminal or a bad option; 130 Ctrl-C or SIGINT;\n"
+    "129 SIGHUP; 143 SIGTERM.",
+    {}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::CommandValues options;
+  if (auto status = pc::ReadCommandLine(argc, argv, kProgram, options)) return *status;
+
   // The machine only holds the keyboard buffer here: its video memory is never shown.
   pc::MachineConfig config;
   config.adapter.memory_bytes = 256u << 10;

@@ -14,11 +14,16 @@
 
 namespace vorn::pc {
 
-int RunWindowedProgram(std::string_view title, const std::function<void()>& flow) {
+int RunWindowedProgram(std::string_view title, const std::function<void()>& flow,
+                       const std::filesystem::path& drive_c) {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   MachineScope scope;
-  if (!ec) SetDriveFolder('C', DriveFolderFor(executable));
+  if (!drive_c.empty()) {
+    SetDriveFolder('C', drive_c);
+  } else if (!ec) {
+    SetDriveFolder('C', DriveFolderFor(executable));
+  }
 
   std::string error;
   std::unique_ptr<SdlFrontend> window = SdlFrontend::Open(scope.machine(), title, error);

@@ -10,6 +10,7 @@ for tool in Xvfb xdotool xwd convert compare; do
 done
 
 work=$(mktemp -d)
+vorn_args=()
 xvfb_pid=
 vorn_pid=
 cleanup() {
@@ -47,7 +48,8 @@ find_window() {
   window=$(xdotool search --onlyvisible --name '^VORN$' 2>/dev/null | tail -n 1)
 }
 
-# Starts vorn (in the work folder, so screenshots land there) and finds its window. A start
+# Starts vorn (in the work folder, so screenshots land there, with the arguments in
+# `vorn_args`) and finds its window. A start
 # that found no display although the display answers is tried once more, with what vorn said
 # shown in the log (seen once under ThreadSanitizer; the no-display path has its own test).
 start_vorn() {
@@ -67,7 +69,7 @@ start_vorn_once() {
   # libraries SDL loads (and unloads) leave allocations of their own that cannot be told
   # apart. The program's own code is leak-checked in-process by the headless tests.
   (cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-     exec "$VORN" >"$work/vorn.out" 2>&1) &
+     exec "$VORN" "${vorn_args[@]}" >"$work/vorn.out" 2>&1) &
   vorn_pid=$!
   window=
   # Up to 60 s: under ThreadSanitizer on a loaded machine SDL's start alone takes seconds.

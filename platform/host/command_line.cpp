@@ -1,0 +1,111 @@
+// A program's command line: see command_line.h.
+#include "platform/host/command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/program_end.h"
+
+#ifndef VORN_VERSION
+#define VORN_VERSION "unknown"
+#endif
+
+namespace vorn::pc {
+namespace {
+
+constexpr CommandOption kHelp{"--help", "", "show this text and end"};
+constexpr CommandOption kVersion{"--version", "", "show the version and end"};
+
+std::string Synopsis(const CommandOption& option) {
+  std::string text(option.name);
+  if (!option.value.empty()) {
+    text += ' ';
+    text += option.value;
+  }
+  return text;
+}
+
+const CommandOption* Find(const ProgramDescription& program, std::string_view name) {
+  for (const CommandOption& option : program.options) {
+    if (option.name == name) return &option;
+  }
+  if (name == kHelp.name) return &kHelp;
+  if (name == kVersion.name) return &kVersion;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string UsageText(const ProgramDescription& program) {
+  std::vector<const CommandOption*> all;
+  for (const CommandOption& option : program.options) all.push_back(&option);
+  all.push_back(&kHelp);
+  all.push_back(&kVersion);
+
+  std::string text = "usage: ";
+  text += program.name;
+  for (const CommandOption* option : all) text += " [" + Synopsis(*option) + "]";
+  text += "\n";
+  text += program.summary;
+  text += "\n\n";
+  size_t width = 0;
+  for (const CommandOption* option : all) width = std::max(width, Synopsis(*option).size());
+  const std::string indent(width + 4, ' ');
+  for (const CommandOption* option : all) {
+    std::string synopsis = Synopsis(*option);
+    text += "  " + synopsis + std::string(width + 2 - synopsis.size(), ' ');
+    for (char c : option->help) {
+      text += c;
+      if (c == '\n') text += indent;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+int RefuseCommandLine(const ProgramDescription& program, std::string_view message) {
+  const std::string usage = UsageText(program);
+  std::fprintf(stderr, "%.*s: %.*s\n%s", int(program.name.size()), program.name.data(),
+               int(message.size()), message.data(), usage.c_str());
+  return kExitUsage;
+}
+
+std::optional<int> ReadCommandLine(int argc, const char* const* argv,
+                                   const ProgramDescription& program, CommandValues& values) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+      return RefuseCommandLine(program, "unexpected argument '" + std::string(argument) + "'");
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const CommandOption* option = Find(program, name);
+    if (!option) return RefuseCommandLine(program, "unknown option '" + std::string(name) + "'");
+    std::string value;
+    if (option->value.empty()) {
+      if (equals != std::string_view::npos) {
+        return RefuseCommandLine(program, std::string(name) + " takes no value");
+      }
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return RefuseCommandLine(program,
+                               std::string(name) + " needs a value: " + Synopsis(*option));
+    }
+    if (option == &kHelp) {
+      std::fputs(UsageText(program).c_str(), stdout);
+      return kExitOk;
+    }
+    if (option == &kVersion) {
+      std::printf("%.*s %s\n", int(program.name.size()), program.name.data(), VORN_VERSION);
+      return kExitOk;
+    }
+    values[std::string(name)] = std::move(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorn::pc

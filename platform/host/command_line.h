@@ -1,0 +1,49 @@
+// A program's command line: its options, the usage text made from them, and the standard
+// answers to --help, --version and a line that does not parse.
+//
+// Options are long ones only: `--name` for a flag, `--name VALUE` or `--name=VALUE` for one
+// that takes a value. A program takes no other arguments. --help and --version are
+// understood by every program without being listed.
+//   --help       the usage on stdout, status 0
+//   --version    "<program> <version>" on stdout, status 0
+//   anything that does not parse: "<program>: <what is wrong>" and the usage on stderr,
+//   status 2 (kExitUsage)
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorn::pc {
+
+struct CommandOption {
+  std::string_view name;   // with its dashes: "--drive-c"
+  std::string_view value;  // the value's name in the usage ("DIR"); empty for a flag
+  std::string_view help;   // what it does; lines after the first are indented under it
+};
+
+struct ProgramDescription {
+  std::string_view name;     // "vorn"
+  std::string_view summary;  // a few lines on what the program does, for the usage
+  std::span<const CommandOption> options;
+};
+
+// The options given, by name: a flag's value is empty.
+using CommandValues = std::map<std::string, std::string, std::less<>>;
+
+// The usage text: the usage line, the summary and the table of options.
+std::string UsageText(const ProgramDescription& program);
+
+// Reads argv[1..]. Returns the status to end with at once (after --help, --version or a line
+// that does not parse, each answered as above), or nothing when the program is to run with
+// `values`.
+std::optional<int> ReadCommandLine(int argc, const char* const* argv,
+                                   const ProgramDescription& program, CommandValues& values);
+
+// For a value the program refuses after parsing (a folder that does not exist):
+// "<program>: <message>" and the usage on stderr; returns kExitUsage.
+int RefuseCommandLine(const ProgramDescription& program, std::string_view message);
+
+}  // namespace vorn::pc
