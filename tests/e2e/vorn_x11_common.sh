@@ -33,6 +33,10 @@ start_display() {
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY
+  # Xvfb has no GPU: SDL's renderer draws through Mesa's llvmpipe, whose worker threads
+  # ThreadSanitizer reports races in (inside Mesa, on machines with few processors). Drawing
+  # on the calling thread keeps the reports to the kit's own threads.
+  export LP_NUM_THREADS=0
   # The server answers before the test goes on.
   for _ in $(seq 100); do
     xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
