@@ -902,7 +902,7 @@ TEST_P(GifMadeByOtherTools, MatchTheirDecode) {
     const GifLayout layout = FirstImage(m.gif);
     ASSERT_TRUE(layout.found) << m.name;
     if (m.transparent) {
-      // The fault this file is for must be in it: another entry has the transparent colour.
+      // What this file is made for must be in it: another entry has the transparent colour.
       ASSERT_GE(layout.transparent, 0) << m.name;
       ASSERT_LT(size_t(layout.transparent), layout.global.size()) << m.name;
       const uint32_t key = layout.global[size_t(layout.transparent)];
