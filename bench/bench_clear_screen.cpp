@@ -1,38 +1,37 @@
-// ClearScreen on a whole 640x480 page at 32 bits (1,228,800 bytes through the 64 KB
-// window, 18 window moves), beside a memset of the same number of bytes.
+// ClearScreen and a full-screen FillBox at 32 bits beside a memset of the page's bytes, at
+// every size of the scaling table (640x480: 1,228,800 bytes through the 64 KB window, 18
+// window moves), and a box narrower than the screen, whose rows are separate runs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/machine.h"
+#include "bench/bench_support.h"
+#include "draw/shapes.h"
 #include "video/pixels.h"
-#include "video/screen_state.h"
-#include "video/svga.h"
 
 namespace vorn {
-
 namespace {
 
-constexpr size_t kPageBytes = 640 * 480 * 4;
+using bench::CountPixels;
 
-void BM_ClearScreen_640x480x32(benchmark::State& state) {
-  pc::MachineScope machine;
-  int16_t depth = 32;
-  SetMode640x480(depth);
+void BM_ClearScreen(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  bench::Screen32 screen(w, h);
   int32_t colour = 0x00102030;
   for (auto _ : state) {
     ClearScreen(colour);
-    benchmark::DoNotOptimize(machine.machine().video().memory().data());
+    benchmark::DoNotOptimize(screen.machine().video().memory().data());
     benchmark::ClobberMemory();
     colour ^= 0x00010101;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
+  CountPixels(state, int64_t(w) * h);
 }
-BENCHMARK(BM_ClearScreen_640x480x32);
+BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
 
-void BM_Peer_Memset_1228800(benchmark::State& state) {
-  std::vector<uint8_t> page(kPageBytes);
+void BM_Peer_Memset(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  std::vector<uint8_t> page(size_t(w) * h * 4);
   int value = 0x20;
   for (auto _ : state) {
     std::memset(page.data(), value, page.size());
@@ -40,10 +39,35 @@ void BM_Peer_Memset_1228800(benchmark::State& state) {
     benchmark::ClobberMemory();
     value ^= 1;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
+  CountPixels(state, int64_t(w) * h);
 }
-BENCHMARK(BM_Peer_Memset_1228800);
+BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
+
+void BM_FillBox(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  bench::Screen32 screen(w, h);
+  int32_t colour = 0x00112233;
+  for (auto _ : state) {
+    FillBox(0, 0, int16_t(w - 1), int16_t(h - 1), colour);
+    benchmark::ClobberMemory();
+    colour ^= 0x00FFFFFF;
+  }
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_FillBox)->Args({640, 480});
+
+// 600 of the 640 columns: 480 runs of 2400 bytes.
+void BM_FillBox_600x480(benchmark::State& state) {
+  bench::Screen32 screen(640, 480);
+  int32_t colour = 0x00112233;
+  for (auto _ : state) {
+    FillBox(20, 0, 619, 479, colour);
+    benchmark::ClobberMemory();
+    colour ^= 0x00FFFFFF;
+  }
+  CountPixels(state, 600 * 480);
+}
+BENCHMARK(BM_FillBox_600x480);
 
 }  // namespace
-
 }  // namespace vorn

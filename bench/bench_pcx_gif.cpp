@@ -1,103 +1,71 @@
-// LoadGif and LoadPcx drawing a 640x480 picture on a 640x480x32 screen, beside giflib
-// (DGifSlurp) and SDL_image (IMG_Load_RW and a conversion to ARGB8888) on the same files.
-// The files are made once by ImageMagick when the first benchmark starts; both sides read
-// them from memory.
+// LoadGif and LoadPcx drawing a picture onto a 32-bit screen of its size, beside giflib
+// (DGifSlurp) and SDL_image (IMG_Load_RW and a conversion to ARGB8888) on the same files,
+// both sides reading from memory. GIF at every size of the scaling table, PCX at 640x480.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
-#include "platform/machine.h"
-#include "video/screen_state.h"
-#include "video/svga.h"
 
 namespace vorn {
-
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using bench::Bytes;
+using bench::CountPixels;
 
-// The picture: a plasma, reduced to 256 colours without dithering for the palette files, so
-// that it has both runs and detail, as drawn pictures of the time did.
-const std::map<std::string, std::string>& MadeFiles() {
-  static const std::map<std::string, std::string> files = {
-      {"picture.gif", "-colors 256 +dither"},
-      {"picture8.pcx", "-colors 256 +dither -type palette"},
-      {"picture24.pcx", "-type truecolor -alpha off"},
-  };
-  return files;
+// The picture is reduced to 256 colours without dithering for the palette files, so that it
+// has both runs and detail, as drawn pictures of the time did.
+const Bytes& Picture(const std::string& name, int w, int h) {
+  static std::map<std::tuple<std::string, int, int>, Bytes> bytes;
+  auto [it, fresh] = bytes.try_emplace({name, w, h});
+  if (fresh) {
+    const std::string options = name == "picture.gif"    ? "-colors 256 +dither"
+                                : name == "picture8.pcx" ? "-colors 256 +dither -type palette"
+                                                         : "-type truecolor -alpha off";
+    const std::filesystem::path& file = bench::MadeFile(name, w, h, options);
+    if (!file.empty()) it->second = bench::FileBytes(file);
+  }
+  return it->second;
 }
 
-const Bytes& File(const std::string& name) {
-  static std::map<std::string, Bytes> made;
-  auto found = made.find(name);
-  if (found != made.end()) return found->second;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vorn_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / name;
-  const std::string command = "convert -seed 11 -size 640x480 plasma:fractal " +
-                              MadeFiles().at(name) + " " + path.string() + " >/dev/null 2>&1";
-  Bytes bytes;
-  if (std::system(command.c_str()) == 0) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::remove_all(folder);
-  return made.emplace(name, std::move(bytes)).first->second;
-}
-
-// A machine in 640x480x32 with the file under a DOS name.
-struct Screen640 {
-  pc::MachineScope machine;
-  explicit Screen640(const std::string& dos_name, const Bytes& bytes) {
-    int16_t depth = 32;
-    SetMode640x480(depth);
-    pc::AddMemoryFile(dos_name, bytes);
-  }
-};
-
-// One of our loaders drawing a made file from memory at (0, 0) of a 640x480x32 screen.
-void LoadFromMemory(benchmark::State& state, const char* file, const char* dos_name,
+// One of our loaders drawing a made file from memory at (0, 0).
+void LoadFromMemory(benchmark::State& state, const std::string& file, const char* dos_name,
                     void (*load)(std::string&, int16_t&, int16_t&)) {
-  const Bytes& bytes = File(file);
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const Bytes& bytes = Picture(file, w, h);
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
-  Screen640 screen(dos_name, bytes);
+  bench::Screen32 screen(w, h);
+  pc::AddMemoryFile(dos_name, bytes);
   for (auto _ : state) {
     std::string name = dos_name;
     int16_t x = 0, y = 0;
     load(name, x, y);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  CountPixels(state, int64_t(w) * h);
 }
 
-void BM_LoadGif_640x480x32(benchmark::State& state) {
+void BM_LoadGif(benchmark::State& state) {
   LoadFromMemory(state, "picture.gif", "C:\\PICTURE.GIF", LoadGif);
 }
-BENCHMARK(BM_LoadGif_640x480x32);
+BENCHMARK(BM_LoadGif)->Apply(bench::EachSize);
 
-void BM_LoadPcx8_640x480x32(benchmark::State& state) {
+void BM_LoadPcx8(benchmark::State& state) {
   LoadFromMemory(state, "picture8.pcx", "C:\\PICTURE.PCX", LoadPcx);
 }
-BENCHMARK(BM_LoadPcx8_640x480x32);
+BENCHMARK(BM_LoadPcx8)->Args({640, 480});
 
-void BM_LoadPcx24_640x480x32(benchmark::State& state) {
+void BM_LoadPcx24(benchmark::State& state) {
   LoadFromMemory(state, "picture24.pcx", "C:\\PICTURE.PCX", LoadPcx);
 }
-BENCHMARK(BM_LoadPcx24_640x480x32);
+BENCHMARK(BM_LoadPcx24)->Args({640, 480});
 
 // giflib reading from memory.
 struct MemoryReader {
@@ -113,7 +81,8 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
 }
 
 void BM_Peer_Giflib(benchmark::State& state) {
-  const Bytes& bytes = File("picture.gif");
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const Bytes& bytes = Picture("picture.gif", w, h);
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
   for (auto _ : state) {
     MemoryReader reader{&bytes, 0};
@@ -123,11 +92,12 @@ void BM_Peer_Giflib(benchmark::State& state) {
     benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
     DGifCloseFile(gif, &error);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  CountPixels(state, int64_t(w) * h);
 }
-BENCHMARK(BM_Peer_Giflib);
+BENCHMARK(BM_Peer_Giflib)->Apply(bench::EachSize);
 
-void PeerSdl(benchmark::State& state, const Bytes& bytes) {
+void PeerSdl(benchmark::State& state, const std::string& file) {
+  const Bytes& bytes = Picture(file, int(state.range(0)), int(state.range(1)));
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
   for (auto _ : state) {
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
@@ -137,15 +107,14 @@ void PeerSdl(benchmark::State& state, const Bytes& bytes) {
     SDL_FreeSurface(converted);
     SDL_FreeSurface(loaded);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 640 * 480);
+  CountPixels(state, state.range(0) * state.range(1));
 }
 
-void BM_Peer_SdlPcx8(benchmark::State& state) { PeerSdl(state, File("picture8.pcx")); }
-BENCHMARK(BM_Peer_SdlPcx8);
+void BM_Peer_SdlPcx8(benchmark::State& state) { PeerSdl(state, "picture8.pcx"); }
+BENCHMARK(BM_Peer_SdlPcx8)->Args({640, 480});
 
-void BM_Peer_SdlPcx24(benchmark::State& state) { PeerSdl(state, File("picture24.pcx")); }
-BENCHMARK(BM_Peer_SdlPcx24);
+void BM_Peer_SdlPcx24(benchmark::State& state) { PeerSdl(state, "picture24.pcx"); }
+BENCHMARK(BM_Peer_SdlPcx24)->Args({640, 480});
 
 }  // namespace
-
 }  // namespace vorn

@@ -1,17 +1,50 @@
-// ScanOut of a 640x480 frame in each depth (what the window does for every shown frame),
-// beside a memcpy of the 1,228,800 bytes of a 32-bit page.
+// The road of the visible page to the window: the program thread's copy of the page at a safe
+// point (Machine::Snapshot), then the frontend's pixels for the texture (XrgbPixels: a
+// 32-bit page is the texture's format already; other depths go through ScanOut), at every size of the scaling table, beside one memcpy of the page's bytes; and
+// ScanOut of a 640x480 frame in each depth on its own.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/frame.h"
+#include "platform/host/viewport.h"
+#include "video/pixels.h"
 
 namespace vorn {
-
 namespace {
 
-constexpr size_t kPageBytes = 640 * 480 * 4;
+using bench::CountPixels;
+
+void BM_ScanOut(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  bench::Screen32 screen(w, h);
+  ClearScreen(0x00336699);
+  std::vector<uint32_t> scratch;
+  for (auto _ : state) {
+    const pc::Frame frame = screen.machine().Snapshot();
+    int pitch = 0;
+    const void* texture = pc::XrgbPixels(frame, scratch, pitch);
+    benchmark::DoNotOptimize(texture);
+    benchmark::ClobberMemory();
+  }
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_ScanOut)->Apply(bench::EachSize);
+
+void BM_Peer_Memcpy_Page(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const size_t bytes = size_t(w) * h * 4;
+  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_Peer_Memcpy_Page)->Apply(bench::EachSize);
 
 pc::Frame Page(uint8_t bits) {
   pc::Frame f;
@@ -26,7 +59,8 @@ pc::Frame Page(uint8_t bits) {
   return f;
 }
 
-void BM_ScanOut_EachDepth_640x480(benchmark::State& state) {
+// The conversion to 0x00RRGGBB alone, by depth.
+void BM_ScanOut_Convert_640x480(benchmark::State& state) {
   const pc::Frame frame = Page(uint8_t(state.range(0)));
   std::vector<uint32_t> rgb(640 * 480);
   for (auto _ : state) {
@@ -34,21 +68,9 @@ void BM_ScanOut_EachDepth_640x480(benchmark::State& state) {
     benchmark::DoNotOptimize(rgb.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
+  CountPixels(state, 640 * 480);
 }
-BENCHMARK(BM_ScanOut_EachDepth_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
-
-void BM_Peer_Memcpy_Page_1228800(benchmark::State& state) {
-  std::vector<uint8_t> from(kPageBytes, 0x5A), to(kPageBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPageBytes));
-}
-BENCHMARK(BM_Peer_Memcpy_Page_1228800);
+BENCHMARK(BM_ScanOut_Convert_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
 }  // namespace
-
 }  // namespace vorn

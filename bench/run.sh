@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BENCH=ON -DVORN_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target vorn_bench >/dev/null
+cmake --build build-bench -j 6 --target vorn_bench >/dev/null
 cd build-bench && exec ./vorn_bench "$@"

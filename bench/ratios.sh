@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs the benchmarks once (median of 10 repetitions, randomly interleaved, so that both sides
+# of a ratio see the same machine) and prints each ratio of ours to its peer beside its goal,
+# then the time per pixel across sizes. Ratios within one run are what count on a machine
+# shared with other work; the absolute times are shown only for orientation.
+#
+#   bench/ratios.sh                 build in build-bench (Release) and run
+#   REPETITIONS=5 bench/ratios.sh   fewer repetitions
+#   bench/ratios.sh --from FILE     print the table of an earlier run's CSV (each run keeps
+#                                   its own in build-bench/ratios.csv, its log beside it)
+#
+# Exit status 0 when every goal is met, 1 otherwise.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+csv=build-bench/ratios.csv
+if [ "${1:-}" = --from ]; then
+  csv=$2
+else
+  scripts/install-deps.sh test
+  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BENCH=ON -DVORN_TESTS=OFF >/dev/null
+  cmake --build build-bench -j 6 --target vorn_bench >/dev/null
+  build-bench/vorn_bench --benchmark_repetitions="${REPETITIONS:-10}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_out="$csv" --benchmark_out_format=csv >build-bench/ratios.log 2>&1 ||
+    { cat build-bench/ratios.log >&2; exit 1; }
+fi
+
+# The goals: maximum ratio | what is compared | our benchmark | the peer's.
+goals='
+1.2|ClearScreen 640x480x32 / memset of the page|BM_ClearScreen/640/480|BM_Peer_Memset/640/480
+1.2|FillBox 640x480x32 / memset of the page|BM_FillBox/640/480|BM_Peer_Memset/640/480
+1.0|PutScanLine 640x32 / memcpy of the row|BM_PutScanLine_640x32|BM_Peer_Memcpy_2560
+0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_LoadImage_Bmp24/640/480|BM_Peer_SdlBmp24/640/480
+0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_LoadImage_Bmp24_HostFile/640/480|BM_Peer_SdlBmp24_HostFile/640/480
+0.5|LoadGif 640x480 / giflib decode alone|BM_LoadGif/640/480|BM_Peer_Giflib/640/480
+0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_LoadPcx8/640/480|BM_Peer_SdlPcx8/640/480
+0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
+1.2|scan-out of a 640x480x32 page / memcpy of the page|BM_ScanOut/640/480|BM_Peer_Memcpy_Page/640/480
+'
+# The scaling table: what | our benchmark | the peer's (for the time per pixel relative to
+# the peer at the same size).
+scaling='
+LoadImage BMP 24-bit|BM_LoadImage_Bmp24|BM_Peer_SdlBmp24
+LoadGif|BM_LoadGif|BM_Peer_Giflib
+ClearScreen|BM_ClearScreen|BM_Peer_Memset
+scan-out|BM_ScanOut|BM_Peer_Memcpy_Page
+'
+sizes='320/200 640/480 1024/768 2048/1536'
+
+awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
+  function unquote(s) { gsub(/"/, "", s); return s }
+  function ns(v, unit) {
+    return v * (unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : 1)
+  }
+  function shown(t) {
+    return t >= 1e6 ? sprintf("%.2f ms", t / 1e6) : t >= 1e3 ? sprintf("%.1f us", t / 1e3) \
+                    : sprintf("%.1f ns", t)
+  }
+  $1 ~ /_median"?$/ {
+    name = unquote($1); sub(/_median$/, "", name)
+    time[name] = ns($4, unquote($5))  # CPU time
+  }
+  END {
+    failed = 0
+    printf "%-58s %10s %10s %6s %6s\n", "work (median CPU time)", "ours", "peer", "ratio", "goal"
+    n = split(goals, lines, "\n")
+    for (i = 1; i <= n; ++i) {
+      if (lines[i] == "") continue
+      split(lines[i], f, "|")
+      if (!(f[3] in time) || !(f[4] in time) || time[f[4]] <= 0) {
+        printf "%-58s %s\n", f[2], "not measured"; failed = 1; continue
+      }
+      r = time[f[3]] / time[f[4]]
+      met = r <= f[1] + 1e-9
+      if (!met) failed = 1
+      printf "%-58s %10s %10s %6.2f %6s %s\n", f[2], shown(time[f[3]]), shown(time[f[4]]), r,
+             "<=" f[1], met ? "met" : "NOT MET"
+    }
+    ns_sizes = split(sizes, size, " ")
+    printf "\n%-22s", "time per pixel"
+    for (s = 1; s <= ns_sizes; ++s) { label = size[s]; sub("/", "x", label); printf " %10s", label }
+    printf " %8s %6s\n", "max/min", "goal"
+    n = split(scaling, lines, "\n")
+    for (i = 1; i <= n; ++i) {
+      if (lines[i] == "") continue
+      split(lines[i], f, "|")
+      for (pass = 1; pass <= 2; ++pass) {
+        lo = 0; hi = 0; missing = 0
+        printf "%-22s", pass == 1 ? f[1] : "  / " substr(f[3], 9) " same size"
+        for (s = 1; s <= ns_sizes; ++s) {
+          ours = f[2] "/" size[s]; peer = f[3] "/" size[s]
+          split(size[s], wh, "/"); pixels = wh[1] * wh[2]
+          if (!(ours in time) || (pass == 2 && !(peer in time))) { printf " %10s", "-"; missing = 1; continue }
+          v = pass == 1 ? time[ours] / pixels : time[ours] / time[peer]
+          printf pass == 1 ? " %7.3f ns" : " %10.2f", v
+          if (lo == 0 || v < lo) lo = v
+          if (v > hi) hi = v
+        }
+        if (missing || lo <= 0) { printf " %8s\n", "-"; if (pass == 1) failed = 1; continue }
+        if (pass == 1) {
+          met = hi / lo <= 1.2 + 1e-9
+          if (!met) failed = 1
+          printf " %8.2f %6s %s\n", hi / lo, "<=1.2", met ? "met" : "NOT MET"
+        } else {
+          printf " %8.2f\n", hi / lo
+        }
+      }
+    }
+    exit failed
+  }
+' "$csv"
