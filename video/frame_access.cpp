@@ -46,6 +46,31 @@ uint32_t LoadSplit(uint32_t linear, uint16_t bytes) {
   return value;
 }
 
+// `count` copies of a 32-bit word from `out` on. Long runs take the processor's string store,
+// which fills memory as fast as a byte fill does; shorter ones, for which the string store
+// takes too long to start, 16-byte stores.
+void StoreWords(uint8_t* out, uint32_t word, size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+  constexpr size_t kStringStoreWords = 2048;  // 8 KB: where the string store overtakes
+  if (count >= kStringStoreWords) {
+    asm volatile("rep stosl" : "+D"(out), "+c"(count) : "a"(word) : "memory");
+    return;
+  }
+#endif
+  uint8_t block[16];
+  for (size_t i = 0; i < 16; i += 4) std::memcpy(block + i, &word, 4);
+  const size_t bytes = 4 * count;
+  size_t done = 0;
+  for (; done + 64 <= bytes; done += 64) {
+    std::memcpy(out + done, block, 16);
+    std::memcpy(out + done + 16, block, 16);
+    std::memcpy(out + done + 32, block, 16);
+    std::memcpy(out + done + 48, block, 16);
+  }
+  for (; done + 16 <= bytes; done += 16) std::memcpy(out + done, block, 16);
+  for (; done < bytes; done += 4) std::memcpy(out + done, &word, 4);
+}
+
 }  // namespace
 
 void SetBank(uint16_t block) {
@@ -116,7 +141,7 @@ void LoadBytes(uint32_t linear, uint8_t* destination, size_t count) {
   }
 }
 
-RunPattern::RunPattern(uint32_t value, uint16_t pixel_bytes) {
+RunPattern::RunPattern(uint32_t value, uint16_t pixel_bytes) : pixel_bytes_(pixel_bytes) {
   for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
   uniform_ = true;
   for (uint16_t i = 1; i < pixel_bytes; ++i) uniform_ = uniform_ && bytes_[i] == bytes_[0];
@@ -125,6 +150,15 @@ RunPattern::RunPattern(uint32_t value, uint16_t pixel_bytes) {
 void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
   if (uniform_) {
     std::memset(out, bytes_[0], count);
+    return;
+  }
+  if (pixel_bytes_ != 3) {
+    // Pixels of 1, 2 and 4 bytes: 32-bit words of the sequence, then its next bytes.
+    uint32_t word;
+    std::memcpy(&word, bytes_.data() + phase, 4);
+    const size_t words = count / 4;
+    StoreWords(out, word, words);
+    std::memcpy(out + 4 * words, bytes_.data() + phase, count % 4);
     return;
   }
   // Every line starts at the same phase, as a line is a whole number of pixels.

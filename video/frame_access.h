@@ -27,8 +27,9 @@ void LoadBytes(uint32_t linear, uint8_t* destination, size_t count);
 void FillPixels(uint32_t linear, uint32_t value, size_t count);
 
 // The byte sequence of one pixel value repeated (24-bit: blue, green, red, blue, ...), for
-// filling runs at the speed of a byte fill: with 16-byte stores of one 48-byte line (a whole
-// number of pixels of every size), or a byte fill when all bytes of the value are equal.
+// filling runs at the speed of a byte fill: a byte fill when all bytes of the value are
+// equal, 32-bit word stores for pixels of 1, 2 and 4 bytes, and 16-byte stores of one 48-byte
+// line (a whole number of 3-byte pixels) at 24 bits.
 class RunPattern {
  public:
   RunPattern(uint32_t value, uint16_t pixel_bytes);
@@ -40,6 +41,7 @@ class RunPattern {
  private:
   static constexpr size_t kLineBytes = 48;
   std::array<uint8_t, kLineBytes + 4> bytes_;
+  uint16_t pixel_bytes_;
   bool uniform_;
 };
 

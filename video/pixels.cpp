@@ -5,10 +5,7 @@
 // the mode's widths; a pixel value is what video memory holds.
 #include "video/pixels.h"
 
-#include <algorithm>
-#include <cstring>
 
-#include "platform/bios.h"
 #include "video/frame_access.h"
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
@@ -30,16 +27,6 @@ uint32_t StoredValue(int32_t colour) {
   const uint8_t depth = Depth();
   if (depth == 15 || depth == 16) return uint16_t(PackColour(colour));
   return uint32_t(colour);
-}
-
-// `count` pixels, each in one store.
-void StoreWholePixels(uint8_t* out, const uint8_t* pixel, uint16_t pixel_bytes, int32_t count) {
-  switch (pixel_bytes) {
-    case 1: std::memset(out, pixel[0], size_t(count)); break;
-    case 2: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 2 * i, pixel, 2); break;
-    case 3: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 3 * i, pixel, 3); break;
-    default: for (int32_t i = 0; i < count; ++i) std::memcpy(out + 4 * i, pixel, 4); break;
-  }
 }
 
 }  // namespace
@@ -105,58 +92,27 @@ void ClearScreen(int32_t colour) {
   const int32_t width = Screen.ClipRight - Screen.ClipLeft;
   const int32_t height = Screen.ClipBottom - Screen.ClipTop;
   if (width <= 0 || height <= 0) return;
-  const uint16_t pixel_bytes = Screen.BytesPerPixel;
-  const uint32_t row_bytes = uint32_t(width) * pixel_bytes;
-  const uint32_t step = uint16_t(Screen.ModeInfo.BytesPerScanLine() - row_bytes);
-
-  const uint32_t start = LinearAddress(Screen.ClipLeft, Screen.ClipTop);
-  uint16_t block = uint16_t(start >> 16);
-  uint32_t offset = start & 0xFFFF;
-  SetBank(block);
-  uint8_t* window = pc::VideoWindow();
-  // The window moves on to the next block when the offset wraps.
-  auto wrap = [&] {
-    if (offset < 0x10000) return;
-    offset -= 0x10000;
-    SetBank(++block);
-    window = pc::VideoWindow();
-  };
+  const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
+  const uint32_t row_bytes = uint32_t(width) * Screen.BytesPerPixel;
 
   // The fill pattern: the index four times at 8 bits, the word twice at 15 and 16, the
-  // colour at 32, and at 24 bits three words rotating blue, green, red across the row; the
-  // 2- and 1-byte tails of a row take the next bytes of the sequence.
-  const RunPattern pattern(StoredValue(colour), pixel_bytes);
-  const uint8_t* pixel = pattern.pixel();
-
-  for (int32_t row = 0; row < height; ++row) {
-    if (offset + row_bytes < 0x10000) {
-      pattern.Fill(window + offset, 0, row_bytes);
-      offset += row_bytes;
-    } else {
-      // The row that crosses a block end goes pixel by pixel: whole pixels up to the last
-      // one that fits, the one that straddles the end byte by byte, and the rest whole in
-      // the next block. A 24-bit pixel is whole when it starts at 0xFFFC or before.
-      const uint32_t last_whole = pixel_bytes == 3 ? 0xFFFC : 0x10000 - pixel_bytes;
-      int32_t i = 0;
-      while (i < width) {
-        const uint32_t fit = offset > last_whole ? 0 : (last_whole - offset) / pixel_bytes + 1;
-        const int32_t whole = int32_t(std::min<uint32_t>(fit, uint32_t(width - i)));
-        StoreWholePixels(window + offset, pixel, pixel_bytes, whole);
-        offset += uint32_t(whole) * pixel_bytes;
-        i += whole;
-        wrap();
-        if (i < width && offset > last_whole) {
-          for (uint16_t b = 0; b < pixel_bytes; ++b) {
-            window[offset++] = pixel[b];
-            wrap();
-          }
-          ++i;
-        }
-      }
-    }
-    offset += step;
-    wrap();
+  // colour at 32, and at 24 bits blue, green, red repeated across the row, a row's tail
+  // taking the next bytes of the sequence.
+  const RunPattern pattern(StoredValue(colour), Screen.BytesPerPixel);
+  const uint32_t start = LinearAddress(Screen.ClipLeft, Screen.ClipTop);
+  SetBank(uint16_t(start >> 16));
+  // Each row is one run, split where it crosses a block end with the window moved there (a
+  // 24-bit pixel that straddles the end byte by byte). Rows as wide as the scan line follow
+  // each other without a gap: the rectangle is then one run.
+  if (row_bytes == pitch) {
+    FillPixels(start, pattern, size_t(width) * size_t(height));
+  } else {
+    for (int32_t row = 0; row < height; ++row)
+      FillPixels(start + uint32_t(row) * pitch, pattern, size_t(width));
   }
+  // The walk over the rows ends one step past the last row: on the next block when that step
+  // reaches it.
+  SetBank(uint16_t((start + uint32_t(height) * pitch) >> 16));
 }
 
 }  // namespace vorn

@@ -13,6 +13,7 @@
 #include "draw/shapes.h"
 #include "draw_fixture.h"
 #include "video/mode_switch.h"
+#include "video/pixels.h"
 
 namespace vorn {
 
@@ -283,6 +284,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthColour{24, int32_t(0xAA112233), 0x112233},
                       DepthColour{32, int32_t(0xAA112233), 0xAA112233}),
     [](const auto& info) { return std::to_string(info.param.bits) + "bpp"; });
+
+// FillBox against the plain way to the same screen, PutPixel on every pixel of the box: at
+// every depth and window granularity, for boxes that span whole scan lines across block ends
+// (one run), boxes whose rows are separate runs, spans too short for the string store, and
+// boxes cut by the clip rectangle.
+class FillBoxBlocks : public DrawTest, public ::testing::WithParamInterface<uint16_t> {
+ protected:
+  void SetUpMode(int bits) {
+    pc::AdapterConfig adapter;
+    adapter.granularity_kb = GetParam();
+    Boot(adapter);
+    SetMode(bits);
+    std::fill(vram().begin(), vram().end(), uint8_t(0xEE));
+  }
+};
+
+TEST_P(FillBoxBlocks, EveryDepthFillsAsPixelByPixelStoresWould) {
+  struct Box {
+    int16_t x1, y1, x2, y2;
+    bool clipped;  // drawn inside the clip rectangle 5,30 .. 635,470
+  };
+  const Box boxes[] = {{-10, -5, 700, 500, false}, {639, 139, 0, 101, false},
+                       {7, 20, 599, 299, false},   {1, 0, 3, 479, false},
+                       {-10, -5, 700, 500, true},  {0, 25, 9, 40, true}};
+  for (int bits : {8, 15, 16, 24, 32}) {
+    for (int32_t colour : {int32_t(0x80112233), int32_t(0x00050505)}) {
+      for (const Box& b : boxes) {
+        SetUpMode(bits);
+        if (b.clipped) SetClip(5, 30, 635, 470);
+        for (int y = std::min(b.y1, b.y2); y <= std::max(b.y1, b.y2); ++y)
+          for (int x = std::min(b.x1, b.x2); x <= std::max(b.x1, b.x2); ++x)
+            PutPixel(int16_t(x), int16_t(y), colour);
+        const std::vector<uint8_t> plain(vram().begin(), vram().end());
+
+        SetUpMode(bits);
+        if (b.clipped) SetClip(5, 30, 635, 470);
+        FillBox(b.x1, b.y1, b.x2, b.y2, colour);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), vram().begin()))
+            << bits << " bits, colour " << colour << ", box " << b.x1 << "," << b.y1 << " "
+            << b.x2 << "," << b.y2 << (b.clipped ? " clipped" : "");
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Granularity, FillBoxBlocks, ::testing::Values(64, 4),
+                         [](const auto& info) { return "Kb" + std::to_string(info.param); });
 
 // 640 x 480 x 24: row 34 starts at byte 65280, so pixel 85 starts at byte 65535 and its
 // other two bytes lie in the next 64 KB block.

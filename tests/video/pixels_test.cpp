@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "video/frame_access.h"
@@ -239,6 +240,42 @@ TEST_P(ClearScreenBlocksTest, ANarrowRectangleStepsOverTheBlockEndBetweenRows) {
       const bool inside = y >= 100 && y < 104 && x >= 300 && x < 310;
       EXPECT_EQ(memory()[y * 640 + x], inside ? 7 : 0xEE) << x << "," << y;
     }
+}
+
+// ClearScreen against the plain way to the same screen, PutPixel on every pixel of the clip
+// rectangle: at every depth, with colours whose bytes differ (word stores) and agree (a byte
+// fill), on rectangles that cross block ends as whole rows, as rows with gaps between them,
+// with rows too short for the string store, and with a last row whose step to the next scan
+// line crosses a block end (rows 20 to 102, 200 pixels wide, in every depth).
+TEST_P(ClearScreenBlocksTest, EveryDepthFillsAsPixelByPixelStoresWould) {
+  struct Clip {
+    int16_t left, top, right, bottom;
+  };
+  const Clip clips[] = {{0, 0, 640, 480},  {0, 101, 640, 140}, {7, 20, 600, 300},
+                        {1, 0, 4, 480},    {0, 20, 200, 103}};
+  for (int16_t depth : {8, 15, 16, 24, 32}) {
+    for (int32_t colour : {int32_t(0x80112233), int32_t(0x00050505)}) {
+      for (const Clip& c : clips) {
+        SetUpMode(depth, GetParam());
+        SetClip(c.left, c.top, c.right, c.bottom);
+        for (int16_t y = c.top; y < c.bottom; ++y)
+          for (int16_t x = c.left; x < c.right; ++x) PutPixel(x, y, colour);
+        const std::vector<uint8_t> plain(memory().begin(), memory().end());
+
+        SetUpMode(depth, GetParam());
+        SetClip(c.left, c.top, c.right, c.bottom);
+        ClearScreen(colour);
+        const std::string what = std::to_string(depth) + " bits, colour " +
+                                 std::to_string(colour) + ", clip " + std::to_string(c.left) +
+                                 "," + std::to_string(c.top) + " " + std::to_string(c.right) +
+                                 "," + std::to_string(c.bottom);
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), memory().begin())) << what;
+        // The walk of the rows ends one scan line below the rectangle's last row.
+        const uint32_t after = LinearAddress(c.left, c.bottom);
+        EXPECT_EQ(video().window_position(0), (after >> 16) * (64 / GetParam())) << what;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Granularity, ClearScreenBlocksTest, ::testing::Values(64, 4),
