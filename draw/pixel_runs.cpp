@@ -1,7 +1,5 @@
 #include "draw/pixel_runs.h"
 
-#include <algorithm>
-#include <cstring>
 
 #include "video/frame_access.h"
 
@@ -21,36 +19,13 @@ inline uint64_t ReadValue(const uint8_t* p) {
   return v;
 }
 
-// The mask that keeps a pixel's first three bytes as they lie in memory.
-inline uint32_t FourthByteZero() {
-  const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0x00};
-  uint32_t mask;
-  std::memcpy(&mask, bytes, 4);
-  return mask;
-}
-
-// Stores the run as it is, or, for 32-bit scan lines, through a small staging buffer that
-// carries each pixel with a fourth byte of 0.
+// Stores the run as it is, or, for 32-bit scan lines, with each pixel's fourth byte as 0.
 template <unsigned kBytes, bool kZeroFourth>
 void StoreRun(uint32_t linear, const uint8_t* source, size_t count) {
-  if constexpr (!kZeroFourth) {
-    StoreBytes(linear, source, count * kBytes);
+  if constexpr (kZeroFourth) {
+    StorePixelsWithoutFourthByte(linear, source, count);
   } else {
-    constexpr size_t kChunkPixels = 512;
-    uint8_t staged[kChunkPixels * 4];
-    while (count > 0) {
-      const size_t n = std::min(count, kChunkPixels);
-      for (size_t i = 0; i < n; ++i) {
-        uint32_t v;
-        std::memcpy(&v, source + 4 * i, 4);
-        v &= FourthByteZero();
-        std::memcpy(staged + 4 * i, &v, 4);
-      }
-      StoreBytes(linear, staged, n * 4);
-      linear += uint32_t(n * 4);
-      source += n * 4;
-      count -= n;
-    }
+    StoreBytes(linear, source, count * kBytes);
   }
 }
 

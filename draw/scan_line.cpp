@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "draw/pixel_runs.h"
+#include "platform/memory_moves.h"
 #include "video/frame_access.h"
 #include "video/screen_state.h"
 
@@ -105,7 +106,7 @@ void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> sou
   const uint64_t key = draw_runs::CurrentKey();
   if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, bytes)) {
     // The fourth bytes of 32-bit pixels go along as they are.
-    StoreBytes(linear, first, bytes);
+    pc::CopyBytes(WindowAt(linear), first, bytes);
     return;
   }
   // Pixel by pixel: the key is compared and, in 32 bits, the fourth byte ignored and

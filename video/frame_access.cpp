@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/memory_moves.h"
 #include "platform/safe_point.h"
 #include "video/mode_switch.h"
 #include "video/screen_state.h"
@@ -46,31 +47,6 @@ uint32_t LoadSplit(uint32_t linear, uint16_t bytes) {
   return value;
 }
 
-// `count` copies of a 32-bit word from `out` on. Long runs take the processor's string store,
-// which fills memory as fast as a byte fill does; shorter ones, for which the string store
-// takes too long to start, 16-byte stores.
-void StoreWords(uint8_t* out, uint32_t word, size_t count) {
-#if defined(__x86_64__) || defined(__i386__)
-  constexpr size_t kStringStoreWords = 2048;  // 8 KB: where the string store overtakes
-  if (count >= kStringStoreWords) {
-    asm volatile("rep stosl" : "+D"(out), "+c"(count) : "a"(word) : "memory");
-    return;
-  }
-#endif
-  uint8_t block[16];
-  for (size_t i = 0; i < 16; i += 4) std::memcpy(block + i, &word, 4);
-  const size_t bytes = 4 * count;
-  size_t done = 0;
-  for (; done + 64 <= bytes; done += 64) {
-    std::memcpy(out + done, block, 16);
-    std::memcpy(out + done + 16, block, 16);
-    std::memcpy(out + done + 32, block, 16);
-    std::memcpy(out + done + 48, block, 16);
-  }
-  for (; done + 16 <= bytes; done += 16) std::memcpy(out + done, block, 16);
-  for (; done < bytes; done += 4) std::memcpy(out + done, &word, 4);
-}
-
 }  // namespace
 
 void SetBank(uint16_t block) {
@@ -82,14 +58,6 @@ void SetBank(uint16_t block) {
   // Both windows, so reads and writes see the same memory whichever one the adapter uses.
   SetWindow(0, position);
   SetWindow(1, position);
-}
-
-uint32_t LinearAddress(int16_t x, int16_t y) {
-  const uint16_t row = uint16_t(uint16_t(y) + Screen.OriginY);
-  const uint16_t column = uint16_t(uint16_t(x) + Screen.OriginX);
-  uint16_t column_bytes = uint16_t(column << Screen.BytesPerPixelShift);
-  if (Screen.ModeInfo.BitsPerPixel() == 24) column_bytes = uint16_t(column_bytes + column);
-  return uint32_t(row) * Screen.ModeInfo.BytesPerScanLine() + column_bytes;
 }
 
 uint8_t* WindowAt(uint32_t linear) {
@@ -124,17 +92,39 @@ uint32_t LoadPixel(uint32_t linear) {
 void StoreBytes(uint32_t linear, const uint8_t* source, size_t count) {
   while (count > 0) {
     const size_t run = std::min<size_t>(count, kBlockBytes - OffsetOf(linear));
-    std::memcpy(WindowAt(linear), source, run);
+    pc::CopyBytes(WindowAt(linear), source, run);
     linear += uint32_t(run);
     source += run;
     count -= run;
   }
 }
 
+void StorePixelsWithoutFourthByte(uint32_t linear, const uint8_t* source, size_t count) {
+  constexpr uint8_t kKept[4] = {0xFF, 0xFF, 0xFF, 0x00};
+  uint32_t mask;
+  std::memcpy(&mask, kKept, 4);
+  while (count > 0) {
+    const size_t fit = std::min<size_t>(count, (kBlockBytes - OffsetOf(linear)) / 4);
+    pc::CopyWordsMasked(WindowAt(linear), source, fit, mask);
+    linear += uint32_t(4 * fit);
+    source += 4 * fit;
+    count -= fit;
+    if (count > 0 && OffsetOf(linear) + 4 > kBlockBytes) {
+      // A pixel that straddles the block end (at no pixel address of a mode's scan lines).
+      uint32_t value;
+      std::memcpy(&value, source, 4);
+      StoreSplit(linear, value & mask, 4);
+      linear += 4;
+      source += 4;
+      --count;
+    }
+  }
+}
+
 void LoadBytes(uint32_t linear, uint8_t* destination, size_t count) {
   while (count > 0) {
     const size_t run = std::min<size_t>(count, kBlockBytes - OffsetOf(linear));
-    std::memcpy(destination, WindowAt(linear), run);
+    pc::CopyBytes(destination, WindowAt(linear), run);
     linear += uint32_t(run);
     destination += run;
     count -= run;
@@ -157,7 +147,7 @@ void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
     uint32_t word;
     std::memcpy(&word, bytes_.data() + phase, 4);
     const size_t words = count / 4;
-    StoreWords(out, word, words);
+    pc::FillWords(out, word, words);
     std::memcpy(out + 4 * words, bytes_.data() + phase, count % 4);
     return;
   }

@@ -6,11 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "video/screen_state.h"
+
 namespace vorn {
 
 // (y + OriginY) x BytesPerScanLine + (x + OriginX) x BytesPerPixel, in the rule's widths:
 // 16-bit row and column sums, 16-bit column bytes, 32-bit product.
-uint32_t LinearAddress(int16_t x, int16_t y);
+inline uint32_t LinearAddress(int16_t x, int16_t y) {
+  const uint16_t row = uint16_t(uint16_t(y) + Screen.OriginY);
+  const uint16_t column = uint16_t(uint16_t(x) + Screen.OriginX);
+  uint16_t column_bytes = uint16_t(column << Screen.BytesPerPixelShift);
+  if (Screen.ModeInfo.BitsPerPixel() == 24) column_bytes = uint16_t(column_bytes + column);
+  return uint32_t(row) * Screen.ModeInfo.BytesPerScanLine() + column_bytes;
+}
 
 // Positions the window on the address's block and returns the address's place in it.
 uint8_t* WindowAt(uint32_t linear);
@@ -23,6 +31,8 @@ uint32_t LoadPixel(uint32_t linear);
 // A run of bytes: one copy inside a window, split where the run crosses a block boundary.
 void StoreBytes(uint32_t linear, const uint8_t* source, size_t count);
 void LoadBytes(uint32_t linear, uint8_t* destination, size_t count);
+// A run of `count` 32-bit pixels stored with their fourth bytes as 0.
+void StorePixelsWithoutFourthByte(uint32_t linear, const uint8_t* source, size_t count);
 // A run of `count` pixels of one pixel value (24-bit: blue, green, red repeated).
 void FillPixels(uint32_t linear, uint32_t value, size_t count);
 

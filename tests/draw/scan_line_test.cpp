@@ -8,6 +8,7 @@
 
 #include "draw/scan_line.h"
 #include "draw_fixture.h"
+#include "video/frame_access.h"
 #include "video/mode_switch.h"
 
 namespace vorn {
@@ -215,6 +216,69 @@ TEST_F(ScanLineBankEnd, KeyedRunAcrossTheBlocks) {
   EXPECT_EQ(Stored(86, 34), 0u);
   EXPECT_EQ(Stored(87, 34), RunPixel(7));
 }
+
+// ---------------------------------------------------------------- against single pixels
+
+// PutScanLine against the plain way to the same screen, one StorePixel per pixel by the
+// rule: a run without a key that ends before its window's end is copied as it is; any other
+// run goes pixel by pixel, leaving key pixels undrawn and, in 32 bits, comparing and writing
+// pixels with a fourth byte of 0. Every row of the page at every depth and window
+// granularity, with and without a key, and runs that end exactly at a block end.
+class ScanLineAgainstPixels : public ScanLineTest, public ::testing::WithParamInterface<uint16_t> {
+ protected:
+  void SetUpMode(int bits) {
+    pc::AdapterConfig adapter;
+    adapter.granularity_kb = GetParam();
+    Boot(adapter);
+    SetMode(bits);
+  }
+  void PlainRun(int16_t y, int16_t a, int16_t b, const std::vector<uint8_t>& run) {
+    const size_t n = size_t(b - a + 1), bytes = n * size_t(bpp());
+    const uint32_t start = LinearAddress(a, y);
+    if (Screen.TransparentColour < 0 && (start & 0xFFFF) + bytes < 0x10000) {
+      for (size_t i = 0; i < bytes; ++i) vram()[start + i] = run[i];
+      return;
+    }
+    for (size_t p = 0; p < n; ++p) {
+      uint32_t v = 0;
+      for (int i = 0; i < bpp(); ++i) v |= uint32_t(run[p * bpp() + i]) << (8 * i);
+      if (bpp() == 4) v &= 0x00FFFFFF;
+      if (Screen.TransparentColour >= 0 && v == uint32_t(Screen.TransparentColour)) continue;
+      StorePixel(LinearAddress(int16_t(a + p), y), v);
+    }
+  }
+};
+
+TEST_P(ScanLineAgainstPixels, EveryRunIsStoredAsSinglePixelsWould) {
+  struct Run {
+    int16_t y, a, b;
+  };
+  for (int bits : kDepths) {
+    SetUpMode(bits);
+    std::vector<Run> runs;
+    for (int16_t y = 0; y < 480; ++y) runs.push_back({y, 0, 639});
+    // Runs that end exactly at a block end, where it falls on a pixel boundary.
+    for (uint32_t end = 0x10000; end < 480u * pitch(); end += 0x10000) {
+      const int16_t y = int16_t(end / pitch());
+      if ((end - y * pitch()) % bpp() == 0 && end > y * pitch())
+        runs.push_back({y, 0, int16_t((end - y * pitch()) / bpp() - 1)});
+    }
+    const std::vector<uint8_t> run = MakeRun(640);
+    for (int32_t key : {-1, int32_t(RunPixel(7) & (bits == 32 ? 0x00FFFFFF : 0xFFFFFFFF))}) {
+      Screen.TransparentColour = key;
+      FillPage(0x5A);
+      for (const Run& r : runs) PlainRun(r.y, r.a, r.b, run);
+      const std::vector<uint8_t> plain(vram().begin(), vram().end());
+      FillPage(0x5A);
+      for (const Run& r : runs) PutScanLine(r.y, r.a, r.b, run);
+      ASSERT_TRUE(std::equal(plain.begin(), plain.end(), vram().begin()))
+          << bits << " bits, key " << key;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Granularity, ScanLineAgainstPixels, ::testing::Values(64, 4),
+                         [](const auto& info) { return "Kb" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------- buffers with their size
 

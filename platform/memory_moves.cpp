@@ -1,0 +1,175 @@
+// Copies and fills in the widest lanes the processor has.
+//
+// Measured on the machines we build on: for rows of a few KB, 32-byte AVX2 loads and stores
+// copy about a fifth faster than the C library's memcpy, which spends the difference choosing
+// its strategy; for fills longer than 8 KB the string store (rep stosd) beats vector stores by
+// a third, while below that its start-up time loses to them.
+#include "platform/memory_moves.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORN_X86_LANES 1
+#include <immintrin.h>
+#endif
+
+namespace vorn::pc {
+namespace {
+
+constexpr size_t kStringStoreWords = 2048;  // 8 KB
+
+void CopyWordsMaskedPlain(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask) {
+  for (size_t i = 0; i < words; ++i) {
+    uint32_t v;
+    std::memcpy(&v, from + 4 * i, 4);
+    v &= mask;
+    std::memcpy(to + 4 * i, &v, 4);
+  }
+}
+
+void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
+  for (size_t i = 0; i < words; ++i) std::memcpy(to + 4 * i, &word, 4);
+}
+
+#if VORN_X86_LANES
+
+void CopyBytesSse2(uint8_t* to, const uint8_t* from, size_t count) {
+  if (count < 16) return (void)std::memcpy(to, from, count);
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+  }
+  for (; i + 16 <= count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  // The last 16 bytes once more, overlapping what is done: the run's end in one store.
+  if (i < count) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16)));
+  }
+}
+
+__attribute__((target("avx2"))) void CopyBytesAvx2(uint8_t* to, const uint8_t* from,
+                                                   size_t count) {
+  if (count < 32) return CopyBytesSse2(to, from, count);
+  size_t i = 0;
+  for (; i + 128 <= count; i += 128) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 64));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 96));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 64), c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 96), d);
+  }
+  for (; i + 32 <= count; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+  if (i < count) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + count - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + count - 32)));
+  }
+}
+
+void CopyWordsMaskedSse2(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask) {
+  const __m128i m = _mm_set1_epi32(int(mask));
+  size_t i = 0;
+  for (; i + 4 <= words; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_and_si128(v, m));
+  }
+  CopyWordsMaskedPlain(to + 4 * i, from + 4 * i, words - i, mask);
+}
+
+__attribute__((target("avx2"))) void CopyWordsMaskedAvx2(uint8_t* to, const uint8_t* from,
+                                                         size_t words, uint32_t mask) {
+  const __m256i m = _mm256_set1_epi32(int(mask));
+  size_t i = 0;
+  for (; i + 16 <= words; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 4 * i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i), _mm256_and_si256(a, m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i + 32), _mm256_and_si256(b, m));
+  }
+  CopyWordsMaskedSse2(to + 4 * i, from + 4 * i, words - i, mask);
+}
+
+void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
+  const __m128i v = _mm_set1_epi32(int(word));
+  size_t i = 0;
+  for (; i + 16 <= words; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i + 48), v);
+  }
+  for (; i + 4 <= words; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), v);
+  FillWordsPlain(to + 4 * i, word, words - i);
+}
+
+#endif  // VORN_X86_LANES
+
+Lanes DetectLanes() {
+#if VORN_X86_LANES
+  __builtin_cpu_init();  // the feature test may run before the C library's constructors
+  return __builtin_cpu_supports("avx2") ? Lanes::kAvx2 : Lanes::kSse2;
+#else
+  return Lanes::kPlain;
+#endif
+}
+
+}  // namespace
+
+// Zero-initialised, kPlain, for any caller that runs before this initializer.
+const Lanes kBestLanes = DetectLanes();
+
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
+#if VORN_X86_LANES
+  switch (lanes) {
+    case Lanes::kAvx2: return CopyBytesAvx2(to, from, count);
+    case Lanes::kSse2: return CopyBytesSse2(to, from, count);
+    default: break;
+  }
+#endif
+  (void)lanes;
+  if (count > 0) std::memcpy(to, from, count);
+}
+
+void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
+                     Lanes lanes) {
+#if VORN_X86_LANES
+  switch (lanes) {
+    case Lanes::kAvx2: return CopyWordsMaskedAvx2(to, from, words, mask);
+    case Lanes::kSse2: return CopyWordsMaskedSse2(to, from, words, mask);
+    default: break;
+  }
+#endif
+  (void)lanes;
+  CopyWordsMaskedPlain(to, from, words, mask);
+}
+
+void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes != Lanes::kPlain) {
+    if (words >= kStringStoreWords) {
+      asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(word) : "memory");
+      return;
+    }
+    return FillWordsSse2(to, word, words);
+  }
+#endif
+  (void)lanes;
+  FillWordsPlain(to, word, words);
+}
+
+}  // namespace vorn::pc

@@ -1,0 +1,30 @@
+// Copies and fills at the speed of the host's memory, for the window moves of the library and
+// the scan-out of frames: 32-byte AVX2 lanes where the processor has them, 16-byte SSE2 lanes
+// (every x86-64 processor), plain loops elsewhere. Each routine takes the lanes to use, so that
+// tests can hold every kind against the plain loop; callers leave the default, the widest the
+// processor has.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn::pc {
+
+enum class Lanes { kPlain, kSse2, kAvx2 };
+
+// The widest lanes of this processor, found when the program starts (plain loops until then).
+extern const Lanes kBestLanes;
+
+// `count` bytes from `from` to `to` (not overlapping).
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
+
+// `words` 32-bit words from `from` to `to` (not overlapping), each ANDed with `mask` as it
+// lies in memory (mask byte 0 applies to the word's first byte).
+void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
+                     Lanes lanes = kBestLanes);
+
+// `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on. Long runs
+// take the x86 string store, which fills as fast as a byte fill does.
+void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes = kBestLanes);
+
+}  // namespace vorn::pc

@@ -1,0 +1,112 @@
+// The copies and fills in every kind of lanes this processor has, against the plain loops:
+// every length up to a few lane widths past each unrolled step, long runs on both sides of
+// the string store's threshold, at every alignment, and never a byte beyond the run.
+#include "platform/memory_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vorn::pc {
+
+namespace {
+
+constexpr uint8_t kGuard = 0xC5;
+
+// The kinds of lanes up to the widest this processor has.
+std::vector<Lanes> LanesHere() {
+  std::vector<Lanes> out{Lanes::kPlain};
+  if (kBestLanes >= Lanes::kSse2) out.push_back(Lanes::kSse2);
+  if (kBestLanes >= Lanes::kAvx2) out.push_back(Lanes::kAvx2);
+  return out;
+}
+
+std::string Name(Lanes lanes) {
+  switch (lanes) {
+    case Lanes::kAvx2: return "AVX2";
+    case Lanes::kSse2: return "SSE2";
+    default: return "plain";
+  }
+}
+
+// Lengths in bytes: all up to 300, then long ones around 8 KB and a 64 KB window.
+std::vector<size_t> Lengths() {
+  std::vector<size_t> out;
+  for (size_t n = 0; n <= 300; ++n) out.push_back(n);
+  for (size_t n : {8188u, 8192u, 8196u, 9001u, 65536u}) out.push_back(n);
+  return out;
+}
+
+std::vector<uint8_t> Source(size_t n) {
+  std::vector<uint8_t> from(n + 64);
+  for (size_t i = 0; i < from.size(); ++i) from[i] = uint8_t(i * 29 + (i >> 8) + 1);
+  return from;
+}
+
+TEST(MemoryMovesTest, CopyBytesMovesExactlyTheRun) {
+  const std::vector<uint8_t> from = Source(65536);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : Lengths()) {
+      for (size_t align : {0u, 1u, 3u, 13u}) {
+        std::vector<uint8_t> to(n + 64, kGuard);
+        CopyBytes(to.data() + align, from.data() + 7, n, lanes);
+        const std::string what = Name(lanes) + " " + std::to_string(n) + " at " +
+                                 std::to_string(align);
+        ASSERT_EQ(std::memcmp(to.data() + align, from.data() + 7, n), 0) << what;
+        for (size_t i = 0; i < to.size(); ++i) {
+          if (i < align || i >= align + n) {
+            ASSERT_EQ(to[i], kGuard) << what << " byte " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(MemoryMovesTest, MaskedWordsKeepTheMaskedBytesOfEveryWord) {
+  const std::vector<uint8_t> from = Source(65536);
+  const uint8_t keep[4] = {0xFF, 0xFF, 0xFF, 0x00};
+  uint32_t mask;
+  std::memcpy(&mask, keep, 4);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : Lengths()) {
+      const size_t words = n / 4;
+      for (size_t align : {0u, 2u}) {
+        std::vector<uint8_t> to(4 * words + 64, kGuard);
+        CopyWordsMasked(to.data() + align, from.data() + 5, words, mask, lanes);
+        for (size_t i = 0; i < to.size(); ++i) {
+          const bool inside = i >= align && i < align + 4 * words;
+          const uint8_t expected =
+              !inside ? kGuard : (i - align) % 4 == 3 ? 0 : from[5 + i - align];
+          ASSERT_EQ(to[i], expected) << Name(lanes) << " " << words << " words, byte " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(MemoryMovesTest, FilledWordsRepeatTheirBytes) {
+  const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x80};
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : Lengths()) {
+      const size_t words = n / 4;
+      for (size_t align : {0u, 1u}) {
+        std::vector<uint8_t> to(4 * words + 64, kGuard);
+        FillWords(to.data() + align, word, words, lanes);
+        for (size_t i = 0; i < to.size(); ++i) {
+          const bool inside = i >= align && i < align + 4 * words;
+          ASSERT_EQ(to[i], inside ? bytes[(i - align) % 4] : kGuard)
+              << Name(lanes) << " " << words << " words, byte " << i;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace vorn::pc
