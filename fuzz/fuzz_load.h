@@ -1,9 +1,12 @@
-// One image load on a fresh headless machine, from an in-memory file: the procedure every
-// fuzz target runs, and the regression tests with it.
+// One image load on a headless machine, from an in-memory file: the procedure every fuzz
+// target runs, and the regression tests with it.
 //
 // The first byte of an input chooses the screen and the place, the rest is the file:
 //   bits 0-2  depth: 8, 15, 16, 24, 32 bits (5 to 7 repeat 8, 15, 16)
 //   bits 3-5  top-left corner: inside, across each edge, or wholly off the screen
+//
+// Every load runs on the same machine, reset to its power-on state first: building a machine
+// (and its video memory) for each input would cost more than most loads.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +35,18 @@ struct Outcome {
   int32_t key = -1;       // TransparentColour afterwards (none at the start)
 };
 
+// The machine of every load: video memory for one 640x480 page at 32 bits, in whole 64 KB
+// blocks, which holds a page of every depth.
+inline pc::MachineConfig LoadMachineConfig() {
+  pc::MachineConfig config;
+  config.adapter.memory_bytes = (640u * 480u * 4u + 0xFFFFu) & ~0xFFFFu;
+  return config;
+}
+inline pc::Machine& LoadMachine() {
+  static pc::Machine machine(LoadMachineConfig());
+  return machine;
+}
+
 inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_name,
                               Entry entry) {
   static constexpr int16_t kDepths[8] = {8, 15, 16, 24, 32, 8, 15, 16};
@@ -39,15 +54,13 @@ inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_
                                              {-300, 40}, {20, -900},  {640, 480}, {-32768, 32767}};
   Outcome outcome;
   if (size == 0) return outcome;
-  const int16_t bits = kDepths[data[0] & 7];
-  // Video memory for one 640x480 page, in whole 64 KB blocks: every run clears it anew.
-  pc::MachineConfig config;
-  config.adapter.memory_bytes = (640u * 480u * uint32_t((bits + 7) / 8) + 0xFFFFu) & ~0xFFFFu;
-  pc::MachineScope scope(config);
+  pc::Machine& machine = LoadMachine();
+  const pc::MachineInstall installed(machine);
+  machine.Reset();
   pc::AddMemoryFile(dos_name, std::vector<uint8_t>(data + 1, data + size));
-  scope.machine().keyboard().Deliver(pc::CharKey(' '));  // for the key wait after a message
+  machine.keyboard().Deliver(pc::CharKey(' '));  // for the key wait after a message
   try {
-    int16_t depth = bits;
+    int16_t depth = kDepths[data[0] & 7];
     SetMode640x480(depth);
     std::string name = dos_name;
     int16_t x = kCorners[data[0] >> 3 & 7][0], y = kCorners[data[0] >> 3 & 7][1];
@@ -56,8 +69,8 @@ inline Outcome LoadFromMemory(const uint8_t* data, size_t size, const char* dos_
     outcome.ended = true;  // a refused image ends the program: an orderly outcome
     outcome.status = end.status;
   }
-  outcome.open_files = scope.machine().files().open_count();
-  outcome.mode = scope.machine().video().current_mode();
+  outcome.open_files = machine.files().open_count();
+  outcome.mode = machine.video().current_mode();
   outcome.key = Screen.TransparentColour;
   return outcome;
 }

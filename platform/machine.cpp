@@ -42,6 +42,14 @@ void Machine::AttachFrontend(Frontend* frontend) { impl_->frontend = frontend; }
 Frontend* Machine::frontend() { return impl_->frontend; }
 Machine::InputSeen& Machine::input_seen() { return impl_->input_seen; }
 
+void Machine::Reset() {
+  impl_->video.Reset();
+  while (impl_->keyboard.Take()) {
+  }
+  impl_->input_seen = {impl_->mouse.events(), impl_->keyboard.arrivals()};
+  ResetProcessState();
+}
+
 Frame Machine::Snapshot() const {
   const VideoAdapter& video = impl_->video;
   Frame f;
@@ -104,6 +112,9 @@ Machine& Pc() {
   }
   return *m;
 }
+
+MachineInstall::MachineInstall(Machine& machine) : previous_(current_machine.exchange(&machine)) {}
+MachineInstall::~MachineInstall() { current_machine.store(previous_); }
 
 MachineScope::MachineScope(const MachineConfig& config)
     : machine_(config), previous_(current_machine.exchange(&machine_)) {

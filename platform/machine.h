@@ -41,6 +41,11 @@ class Machine {
   void AttachFrontend(Frontend* frontend);
   Frontend* frontend();
 
+  // Back to the state at power-on for the next program: the adapter as after a reset, no key
+  // waiting, and the library's records afresh (process_state.h). The machine keeps its
+  // memory, so one machine can run many short programs (a fuzz target runs one per input).
+  void Reset();
+
   // Copies what the display shows now (program thread only).
   Frame Snapshot() const;
 
@@ -68,6 +73,20 @@ class Machine {
 Machine& Pc();
 // The current machine, or null when none is installed.
 Machine* CurrentMachine();
+
+// Makes an existing machine the current one for the scope's lifetime, and the one before it
+// current again afterwards. Nothing is reset: a machine kept for many programs is reset with
+// Machine::Reset() before each.
+class MachineInstall {
+ public:
+  explicit MachineInstall(Machine& machine);
+  ~MachineInstall();
+  MachineInstall(const MachineInstall&) = delete;
+  MachineInstall& operator=(const MachineInstall&) = delete;
+
+ private:
+  Machine* previous_;
+};
 
 // Installs a machine as the current one for the scope's lifetime. The process-wide records
 // of the library start afresh with it (process_state.h).

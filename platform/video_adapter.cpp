@@ -133,6 +133,16 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   return true;
 }
 
+void VideoAdapter::Reset() {
+  State& s = *state_;
+  PositionWindow(s, 1, 0);
+  PositionWindow(s, 0, 0);
+  SetAdapterMode(s, kModeText80, /*clear_memory=*/true);
+  s.window_calls = 0;
+  s.dac_write_index = s.dac_read_index = 0;
+  s.dac_reading = false;
+}
+
 uint8_t* VideoAdapter::Window() { return state_->window; }
 std::span<uint8_t> VideoAdapter::memory() {
   state_->dirty_end = state_->memory.size();  // the caller may write anywhere

@@ -65,6 +65,10 @@ class VideoAdapter {
   VideoAdapter(const VideoAdapter&) = delete;
   VideoAdapter& operator=(const VideoAdapter&) = delete;
 
+  // Back to the state at power-on (80x25 text, video memory clear, both windows at 0, the
+  // default DAC), keeping the memory it has.
+  void Reset();
+
   // BIOS and port entry points (bios.h forwards here).
   void Int10(Registers& r);
   uint8_t PortIn(uint16_t port);
