@@ -71,10 +71,33 @@ struct CircleWalk {
   int d, i, j;
 };
 
+// A line along a row: the same pixels and pattern bits as the walk below, with each run of
+// set bits filled as a span.
+void DrawRowLine(int y, int x1, int x2, int32_t colour, uint16_t pattern) {
+  const RunPattern fill = PatternOf(colour);
+  const int step = x1 > x2 ? -1 : 1;
+  uint32_t bits = pattern;
+  int run_start = 0;
+  bool in_run = false;
+  for (int x = x1;; x += step) {
+    bits = ((bits << 1) | (bits >> 15)) & 0xFFFFu;
+    const bool on = bits & 1u;
+    if (on && !in_run) run_start = x;
+    if (!on && in_run) Span(y, run_start, x - step, fill);
+    in_run = on;
+    if (x == x2) break;
+  }
+  if (in_run) Span(y, run_start, x2, fill);
+}
+
 }  // namespace
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour,
               uint16_t pattern) {
+  if (y1 == y2) {
+    DrawRowLine(y1, x1, x2, colour, pattern);
+    return;
+  }
   const uint32_t value = PixelValueOf(colour);
   const int dx = std::abs(int(x2) - int(x1));
   const int dy = std::abs(int(y2) - int(y1));

@@ -332,6 +332,26 @@ TEST_P(FillBoxBlocks, EveryDepthFillsAsPixelByPixelStoresWould) {
 INSTANTIATE_TEST_SUITE_P(Granularity, FillBoxBlocks, ::testing::Values(64, 4),
                          [](const auto& info) { return "Kb" + std::to_string(info.param); });
 
+// A patterned line along a row takes the pattern bits of the walk pixel by pixel, forwards and
+// backwards, clipped on both sides, at every depth, across the end of a 64 KB block.
+TEST_P(ShapeDepths, RowLinesKeepTheWalksPatternAcrossABankEnd) {
+  const DepthColour& c = GetParam();
+  SetMode(c.bits);
+  const int row = int(65536 / Screen.ModeInfo.BytesPerScanLine());  // crosses a block end
+  SetClip(3, 0, 600, 480);
+  DrawLine(-2, int16_t(row), 639, int16_t(row), c.colour, 0xE4C1);
+  DrawLine(630, int16_t(row + 2), 1, int16_t(row + 2), c.colour, 0x1FF8);
+  // Pixel k of a line takes bit 15 - k % 16 of the pattern.
+  auto bit = [](uint16_t pattern, int k) { return (pattern >> (15 - k % 16) & 1) != 0; };
+  for (int x = 0; x < 640; ++x) {
+    const bool forward = bit(0xE4C1, x + 2);
+    const bool backward = x <= 630 && bit(0x1FF8, 630 - x);
+    const bool inside = x >= 3 && x < 600;
+    EXPECT_EQ(Stored(x, row), inside && forward ? c.stored : 0u) << "forward " << x;
+    EXPECT_EQ(Stored(x, row + 2), inside && backward ? c.stored : 0u) << "backward " << x;
+  }
+}
+
 // 640 x 480 x 24: row 34 starts at byte 65280, so pixel 85 starts at byte 65535 and its
 // other two bytes lie in the next 64 KB block.
 TEST_F(DrawTest, SpanAcrossTheBankEndAt24Bits) {
