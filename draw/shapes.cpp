@@ -94,7 +94,9 @@ void DrawRowLine(int y, int x1, int x2, int32_t colour, uint16_t pattern) {
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour,
               uint16_t pattern) {
-  if (y1 == y2) {
+  // Along a row, runs pay off once the line is long enough to amortise laying out the fill.
+  constexpr int kShortestRowLine = 32;
+  if (y1 == y2 && std::abs(int(x2) - int(x1)) >= kShortestRowLine) {
     DrawRowLine(y1, x1, x2, colour, pattern);
     return;
   }
