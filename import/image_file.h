@@ -63,6 +63,7 @@ class ImageFile {
 
 // Little-endian fields of a block already read; bytes outside the block count as 0.
 inline uint16_t LittleU16(std::span<const uint8_t> bytes, size_t at) {
+  if (at < bytes.size() && bytes.size() - at >= 2) return uint16_t(bytes[at] | bytes[at + 1] << 8);
   uint16_t value = 0;
   for (size_t i = 0; i < 2; ++i)
     if (at + i < bytes.size()) value |= uint16_t(bytes[at + i] << (8 * i));
