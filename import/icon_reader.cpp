@@ -35,20 +35,35 @@ void ReadIconFile(ImageFile& file, int16_t x, int16_t y) {
   std::vector<uint8_t> entries(size_t(idCount) * kEntryBytes, 0);
   file.ReadAt(kDirectoryBytes, entries);
 
+  // The header of every entry, read once (entries that share an offset share it); the three
+  // passes then look at the bit counts alone.
+  auto image_offset = [&](size_t i) {
+    return LittleU32(entries, i * kEntryBytes + kImageOffsetField);
+  };
+  auto header_at = [&](uint32_t offset) {
+    std::array<uint8_t, InfoHeader::kBytes> header{};
+    file.ReadAt(offset, header);
+    return ParseInfoHeader(header);
+  };
+  std::vector<uint16_t> bit_counts(idCount);
+  for (size_t i = 0; i < idCount; ++i) {
+    bit_counts[i] = i > 0 && image_offset(i) == image_offset(i - 1)
+                        ? bit_counts[i - 1]
+                        : header_at(image_offset(i)).biBitCount;
+  }
+
   for (const uint16_t wanted : {8, 4, 1}) {
     for (size_t i = 0; i < idCount; ++i) {
-      const uint32_t image_offset = LittleU32(entries, i * kEntryBytes + kImageOffsetField);
-      std::array<uint8_t, InfoHeader::kBytes> header{};
-      file.ReadAt(image_offset, header);
-      const InfoHeader info = ParseInfoHeader(header);
-      if (info.biBitCount != wanted) continue;
+      if (bit_counts[i] != wanted) continue;
+      const uint32_t offset = image_offset(i);
+      const InfoHeader info = header_at(offset);
 
       DibLayout dib;
       dib.info = info;
-      dib.info_offset = image_offset;
+      dib.info_offset = offset;
       dib.height = info.biHeight / 2;  // the colour rows; the AND mask rows follow them
       dib.icon_image = true;
-      dib.image_offset = image_offset;
+      dib.image_offset = offset;
       DrawDib(file, dib, x, y);
       return;
     }
