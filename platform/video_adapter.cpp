@@ -5,6 +5,8 @@
 // window at A000h is a pointer into it at window A's position x WinGranularity, so a store
 // through the window is a store into video memory and positioning the window copies
 // nothing. Window B is kept but not shown at A000h (the library positions both alike).
+// Tests and sanitizer builds may put a guarded window of exactly 64 KB in its place
+// (video_adapter_window.cpp).
 #include <algorithm>
 #include <cstring>
 
@@ -72,6 +74,7 @@ VideoAdapter::VideoAdapter(const AdapterConfig& config) : state_(std::make_uniqu
   s.dac = DefaultDacPalette();
   s.retrace_clock = SteadyNow;
   s.text.Reset(80, 25);
+  if (config.guarded_window) s.guarded = std::make_unique<GuardedWindow>();
   PositionWindow(s, 0, 0);
 }
 
@@ -93,6 +96,7 @@ size_t WindowEnd(const VideoAdapter::State& s) {
 }  // namespace
 
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
+  if ((window & 1) == 0) ReleaseGuardedWindow(s);
   s.window_position[window & 1] = position;
   const uint64_t offset = WindowOffset(s);
   if (offset < s.memory_bytes) {
@@ -124,6 +128,7 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   s.dac = DefaultDacPalette();
   s.dac_write_component = s.dac_read_component = 0;
   if (clear_memory) {
+    s.guarded_filled = false;  // its bytes lie in the cleared range
     std::memset(s.memory.data(), 0, s.dirty_end);
     std::memset(s.open_bus.data(), 0, s.open_bus.size());
     // The window stays where it is, and the program may store through it again without
@@ -143,12 +148,14 @@ void VideoAdapter::Reset() {
   s.dac_reading = false;
 }
 
-uint8_t* VideoAdapter::Window() { return state_->window; }
+uint8_t* VideoAdapter::Window() { return ProgramWindow(*state_); }
 std::span<uint8_t> VideoAdapter::memory() {
-  state_->dirty_end = state_->memory.size();  // the caller may write anywhere
+  ReleaseGuardedWindow(*state_);              // the caller may write what the window shows
+  state_->dirty_end = state_->memory.size();  // or anywhere else
   return {state_->memory.data(), state_->memory_bytes};
 }
 std::span<const uint8_t> VideoAdapter::memory() const {
+  StoreGuardedWindow(*state_);
   return {state_->memory.data(), state_->memory_bytes};
 }
 uint16_t VideoAdapter::current_mode() const { return state_->mode; }

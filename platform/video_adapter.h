@@ -42,10 +42,21 @@ std::vector<ModeSpec> StandardModeTable();
 // Bytes of one scan line of a mode: its own BytesPerScanLine, or the one its geometry gives.
 uint16_t ScanLineBytes(const ModeSpec& mode);
 
+#ifdef VORN_GUARDED_WINDOW
+inline constexpr bool kGuardedWindowByDefault = true;
+#else
+inline constexpr bool kGuardedWindowByDefault = false;
+#endif
+
 struct AdapterConfig {
   bool has_vbe = true;                      // without VBE, 4F00h leaves the buffer alone
   uint32_t memory_bytes = 16u << 20;
   uint16_t granularity_kb = 64;             // WinGranularity of every mode
+  // A000h as 64 KB of its own between two untouchable pages instead of a view of video
+  // memory: a store past the window's end faults where it is made instead of landing in the
+  // next block. Costs a copy of the window at every move; for tests and sanitizer builds
+  // (where it is the default), never for the programs.
+  bool guarded_window = kGuardedWindowByDefault;
   std::optional<std::vector<ModeSpec>> modes;  // replaces the standard table
 };
 

@@ -1,17 +1,33 @@
 // The inside of the video adapter, shared by its files (video_adapter.cpp, mode_table.cpp,
-// int10_video_bios.cpp, vga_ports.cpp). Not for use outside the adapter.
+// int10_video_bios.cpp, vga_ports.cpp, video_adapter_window.cpp). Not for use outside the adapter.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "text_screen.h"
 #include "video_adapter.h"
 
 namespace vorn::pc {
+
+// 64 KB of memory between two pages that no access may touch (video_adapter_window.cpp).
+class GuardedWindow {
+ public:
+  GuardedWindow();
+  ~GuardedWindow();
+  GuardedWindow(const GuardedWindow&) = delete;
+  GuardedWindow& operator=(const GuardedWindow&) = delete;
+  uint8_t* bytes();
+
+ private:
+  size_t guard_bytes_ = 0;
+  size_t mapping_bytes_ = 0;
+  uint8_t* mapping_ = nullptr;
+};
 
 struct VideoAdapter::State {
   AdapterConfig config;
@@ -31,7 +47,11 @@ struct VideoAdapter::State {
   uint16_t mode = kModeText80;
   const ModeSpec* entry = nullptr;  // the VBE mode, or the mode 13h entry, else null
   uint16_t window_position[2] = {0, 0};
-  uint8_t* window = nullptr;  // A000h: view of window A
+  uint8_t* window = nullptr;  // view of video memory at window A's position
+  // With a guarded window, A000h is this buffer instead of the view; it holds the window's
+  // bytes (newer than the view's) while `guarded_filled` is set.
+  std::unique_ptr<GuardedWindow> guarded;
+  bool guarded_filled = false;
   uint32_t window_calls = 0;
   uint16_t display_start_x = 0, display_start_y = 0;
 
@@ -58,6 +78,13 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory);
 
 // Moves a window and recomputes the A000h view.
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position);
+
+// What the program sees at A000h: the view, or the guarded buffer filled from it.
+uint8_t* ProgramWindow(VideoAdapter::State& s);
+// Stores the guarded buffer's bytes back into video memory (nothing for a view).
+void StoreGuardedWindow(VideoAdapter::State& s);
+// The same, and the buffer is filled afresh at the next access: video memory may change.
+void ReleaseGuardedWindow(VideoAdapter::State& s);
 
 // Pages of a mode that fit in video memory, minus one, at most 255 (0 when one does not fit).
 uint8_t LastImagePage(const ModeSpec& mode, uint32_t memory_bytes);

@@ -252,7 +252,7 @@ TEST_F(BankEnd24, PutImageDrawsTheStraddlingPixelUnbroken) {
   const uint32_t calls = window_calls();
   PutImage(80, 30, block);
   EXPECT_EQ(window_calls() - calls, 2u) << "one move to block 1 (windows A and B)";
-  EXPECT_EQ(machine().video().window_position(0), 1);
+  EXPECT_EQ(machine().video().window_position(0), 1u << Screen.BankShift);  // block 1
   ExpectBlockAt8030(block);
   EXPECT_EQ(vram()[65535], TestByte(5, 4, 0));
   EXPECT_EQ(vram()[65536], TestByte(5, 4, 1));

@@ -20,6 +20,7 @@ struct Adapter {
   Adapter& NoVbe() { config.has_vbe = false; return *this; }
   Adapter& Memory(uint32_t bytes) { config.memory_bytes = bytes; return *this; }
   Adapter& Granularity(uint16_t kb) { config.granularity_kb = kb; return *this; }
+  Adapter& Guarded(bool guarded = true) { config.guarded_window = guarded; return *this; }
   Adapter& Modes(std::vector<pc::ModeSpec> modes) { config.modes = std::move(modes); return *this; }
   operator pc::AdapterConfig() const { return config; }
 };

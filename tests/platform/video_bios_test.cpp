@@ -207,7 +207,7 @@ TEST_F(PlatformTest, WindowIsAViewOfVideoMemoryAtPositionTimesGranularity) {
   const struct { uint16_t granularity_kb, position; uint32_t address; } cases[] = {
       {64, 0, 0}, {64, 3, 3 * 65536}, {4, 16, 16 * 4096}, {4, 17, 17 * 4096}, {1, 5, 5 * 1024}};
   for (auto c : cases) {
-    Boot(Adapter().Granularity(c.granularity_kb));
+    Boot(Adapter().Granularity(c.granularity_kb).Guarded(false));
     SetVbeMode(0x101);
     SetWindow(0, c.position);
     SetWindow(1, c.position);
@@ -225,7 +225,7 @@ TEST_F(PlatformTest, WindowIsAViewOfVideoMemoryAtPositionTimesGranularity) {
 }
 
 TEST_F(PlatformTest, WindowAtTheEndOfMemoryStaysInBounds) {
-  Boot(Adapter().Memory(1u << 20).Granularity(4));
+  Boot(Adapter().Memory(1u << 20).Granularity(4).Guarded(false));
   SetWindow(0, 255);  // 1020 KB: the last 4 KB of memory, then the padding
   uint8_t* window = pc::VideoWindow();
   window[4095] = 0x44;
@@ -234,6 +234,58 @@ TEST_F(PlatformTest, WindowAtTheEndOfMemoryStaysInBounds) {
   SetWindow(0, 256);       // wholly beyond memory
   pc::VideoWindow()[0] = 0x66;
   EXPECT_EQ(video().memory()[0], 0);
+}
+
+// The guarded window shows what video memory holds at the window's place and gives back
+// what is stored through it, at every granularity and near the end of memory too; the bytes
+// just outside it are never touched.
+TEST_F(PlatformTest, AGuardedWindowIs64KbOfVideoMemoryAndNoMore) {
+  const struct { uint16_t granularity_kb, position; uint32_t address; } cases[] = {
+      {64, 0, 0}, {64, 3, 3 * 65536}, {4, 17, 17 * 4096}, {4, 250, 250 * 4096}};
+  auto pattern = [](uint32_t address) { return uint8_t(address * 7 + address / 251); };
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.granularity_kb) + " KB, position " + std::to_string(c.position));
+    Boot(Adapter().Memory(1u << 20).Granularity(c.granularity_kb).Guarded());
+    SetVbeMode(0x101);
+    for (uint32_t a = 0; a < (1u << 20); ++a) video().memory()[a] = pattern(a);
+    SetWindow(0, c.position);
+    SetWindow(1, c.position);
+    uint8_t* window = pc::VideoWindow();
+    const uint32_t shown = std::min<uint32_t>(0x10000, (1u << 20) - c.address);
+    for (uint32_t i = 0; i < shown; ++i) ASSERT_EQ(window[i], pattern(c.address + i)) << i;
+    window[0] = 0x11;
+    window[shown - 1] = 0x22;
+    EXPECT_EQ(video().memory()[c.address], 0x11);
+    EXPECT_EQ(video().memory()[c.address + shown - 1], 0x22);
+    if (c.address > 0) {
+      EXPECT_EQ(video().memory()[c.address - 1], pattern(c.address - 1));
+    }
+    if (c.address + shown < (1u << 20)) {
+      EXPECT_EQ(video().memory()[c.address + shown], pattern(c.address + shown));
+    }
+    // What is written into video memory directly is what the window shows next.
+    video().memory()[c.address + 7] = 0x33;
+    EXPECT_EQ(pc::VideoWindow()[7], 0x33);
+    // Stores survive a move away and back.
+    pc::VideoWindow()[9] = 0x44;
+    SetWindow(0, uint16_t(c.position + 1));
+    SetWindow(0, c.position);
+    EXPECT_EQ(pc::VideoWindow()[9], 0x44);
+    EXPECT_EQ(video().memory()[c.address + 9], 0x44);
+  }
+}
+
+// One byte before or after the guarded window is out of reach: a store there faults where it
+// is made, instead of landing in the neighbouring block as it would through a view.
+TEST_F(PlatformTest, AStoreOutsideTheGuardedWindowFaults) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Boot(Adapter().Guarded());
+  SetVbeMode(0x112);
+  SetWindow(0, 1);
+  volatile uint8_t* window = pc::VideoWindow();
+  window[0xFFFF] = 1;
+  EXPECT_DEATH(window[0x10000] = 2, "");
+  EXPECT_DEATH(window[-1] = 3, "");
 }
 
 TEST_F(PlatformTest, WindowGetAndCount) {
