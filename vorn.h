@@ -15,4 +15,5 @@
 #include "mouse/cursor.h"        // software cursor
 #include "import/loader.h"       // BMP, ICO, CUR, PCX and GIF
 #include "platform/machine.h"    // the emulated PC the library runs on (vorn::pc)
+#include "platform/dos_files.h"  // its drives: SetDriveFolder, in-memory files
 #include "platform/program_end.h"  // running a program's flow, and its exit status

@@ -1,8 +1,9 @@
 # Installation: the programs, the slide pictures where vorn looks for them, and the graphics
 # library as the CMake package vorn. find_package(vorn) gives vorn::graphics (the library,
 # the emulated PC and the headless frontend; nothing but the C++ library and threads) and
-# vorn::terminal and vorn::frontend (the protocol of interactive hosts); the component `window`
-# adds vorn::window (SDL2) and vorn::png (libpng).
+# vorn::terminal and vorn::frontend (the protocol of interactive hosts); the component `png`
+# adds vorn::png (frames as PNG files; libpng), the component `window` vorn::window (SDL2)
+# and vorn::png.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -18,8 +19,11 @@ endif()
 
 install(TARGETS vorn_graphics vorn_platform vorn_headless vorn_terminal vorn_frontend EXPORT vornTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+if(TARGET vorn_png)
+  install(TARGETS vorn_png EXPORT vornPngTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 if(TARGET vorn_window)
-  install(TARGETS vorn_window vorn_png EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS vorn_window EXPORT vornWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 # The kit's licence and the notice of the fonts its BIOS font tables come from.
@@ -35,6 +39,9 @@ endforeach()
 
 set(VORN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn)
 install(EXPORT vornTargets NAMESPACE vorn:: DESTINATION ${VORN_CMAKE_DIR})
+if(TARGET vorn_png)
+  install(EXPORT vornPngTargets NAMESPACE vorn:: DESTINATION ${VORN_CMAKE_DIR})
+endif()
 if(TARGET vorn_window)
   install(EXPORT vornWindowTargets NAMESPACE vorn:: DESTINATION ${VORN_CMAKE_DIR})
 endif()

@@ -60,6 +60,29 @@ status=$?
   || fail "window consumer without a display: status $status, said: $out"
 echo "ok: find_package(vorn COMPONENTS window) links vorn::window"
 
+# The README's example, exactly as the README shows it: it draws, loads a picture from drive C:
+# (the current folder) and saves the screen.
+readme_example="$consumer_build/readme_example"
+mkdir -p "$readme_example"
+awk '/^<!-- examples\/draw_and_save.cpp -->$/ {found = 1; next}
+     found && /^```cpp$/ {inside = 1; next}
+     inside && /^```$/ {exit}
+     inside {print}' "$here/../../README.md" >"$readme_example/from_readme.cpp"
+cmp -s "$readme_example/from_readme.cpp" "$here/../../examples/draw_and_save.cpp" \
+  || fail "the README's example differs from examples/draw_and_save.cpp"
+configure_and_build "README example" "$here/../../examples" "$readme_example/build" \
+  -DCMAKE_PREFIX_PATH="$prefix"
+(cd "$readme_example" && cp "$prefix/share/vorn/drive_c/VORN/G.BMP" PICTURE.BMP &&
+  "$readme_example/build/draw_and_save") || fail "the README's example: status $?"
+[ -s "$readme_example/screen.png" ] || fail "the README's example wrote no screen.png"
+if command -v convert >/dev/null; then
+  at() { convert "$readme_example/screen.png" -format "%[pixel:p{$1}]" info:; }
+  picture=$(convert "$prefix/share/vorn/drive_c/VORN/G.BMP" -format '%[pixel:p{300,200}]' info:)
+  [ "$(at 4,4)" = "srgb(0,0,96)" ] || fail "the example's background is $(at 4,4)"
+  [ "$(at 340,240)" = "$picture" ] || fail "the example's picture shows $(at 340,240), not $picture"
+fi
+echo "ok: the README's example builds against the installed kit and saves its screen"
+
 # The kit as a subdirectory of another project, from a checkout in a folder named vorn, with
 # its programs built too: the program vorn and the folder vorn no longer meet.
 ln -s "$(cd "$here/../.." && pwd)" "$consumer_build/vorn"
