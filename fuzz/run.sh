@@ -25,7 +25,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#readers[@]} -eq 0 ] && readers=(bmp ico pcx gif)
-build=build-fuzz
+root=$PWD
+build=$root/build-fuzz
 jobs=${FUZZ_BUILD_JOBS:-4}
 
 mkdir -p "$build"
@@ -52,6 +53,7 @@ for target in "${readers[@]}"; do
   else
     length=(-max_total_time="$seconds")
   fi
+  cd "$(dirname "$log")"
   status=0
   started=$(date +%s.%N)
   # A small quarantine keeps the peak memory low; freed blocks are still held back long
@@ -62,9 +64,11 @@ for target in "${readers[@]}"; do
     -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
     >"$log" 2>&1 || status=$?
   ended=$(date +%s.%N)
-  if [ "$workers" -gt 1 ] && [ -n "$runs_wanted" ]; then
-    cat fuzz-*.log >>"$log" 2>/dev/null; rm -f fuzz-*.log
-  fi
+  # Workers write their logs (fuzz-N.log) into the folder they run in: the logs folder.
+  for worker_log in "$(dirname "$log")"/fuzz-*.log; do
+    [ -e "$worker_log" ] && { cat "$worker_log" >>"$log"; rm -f "$worker_log"; }
+  done
+  cd "$root"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s += $1} END {print s}')
   peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | sort -n | tail -1)
   rate=$(awk -v r="${runs:-0}" -v a="$started" -v b="$ended" 'BEGIN {printf "%.0f", r / (b - a)}')
