@@ -221,34 +221,44 @@ void DrawCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
   }
 }
 
+namespace {
+
+// A cap of a filled circle: the rows the walk crosses beyond the middle walks, above the
+// centre (side -1) or below it (side +1). A row's span is drawn once the walk leaves the
+// row, so the row it ends on is left to the middle walk; `stop(right, row)` ends it early at
+// a row already drawn. Returns the last row the walk reached.
+template <typename SpanFn, typename StopFn>
+int FillCap(int cx, int cy, int r, int side, const SpanFn& span, const StopFn& stop) {
+  CircleWalk w(r);
+  int row = cy, left = 0, right = 0;
+  bool remembered = false;
+  do {
+    ++w.i;
+    if (w.d < 0) {
+      w.d += 4 * w.i;
+    } else {
+      if (remembered) span(row, left, right);
+      w.d += 4 * (w.i - w.j);
+      --w.j;
+    }
+    row = cy + side * w.j;
+    left = cx - w.i;
+    right = cx + w.i;
+    remembered = true;
+    if (stop(right, row)) break;
+  } while (w.i < w.j);
+  return row;
+}
+
+}  // namespace
+
 void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
   if (r <= 0) return;
   const RunPattern pattern = PatternOf(colour);
   auto span = [&](int y, int xa, int xb) { Span(y, xa, xb, pattern); };
 
-  // Top cap: a row's span is drawn once the walk leaves the row; the last one is left to
-  // the middle walk.
-  int top = cy - r;
-  {
-    CircleWalk w(r);
-    int row = 0, left = 0, right = 0;
-    bool remembered = false;
-    do {
-      ++w.i;
-      if (w.d < 0) {
-        w.d += 4 * w.i;
-      } else {
-        if (remembered) span(row, left, right);
-        w.d += 4 * (w.i - w.j);
-        --w.j;
-      }
-      row = cy - w.j;
-      left = cx - w.i;
-      right = cx + w.i;
-      remembered = true;
-      top = row;
-    } while (w.i < w.j);
-  }
+  // Top cap: the rows above the upper middle; the last one is left to the middle walk.
+  const int top = FillCap(cx, cy, r, -1, span, [](int, int) { return false; });
   // Upper middle: the centre row, then the rows above it up to the cap.
   {
     CircleWalk w(r);
@@ -271,26 +281,7 @@ void FillCircle(int16_t cx, int16_t cy, int16_t r, int32_t colour) {
     } while (w.i < w.j);
   }
   // Bottom cap: as the top cap, mirrored, until it meets the lower middle's last row.
-  {
-    CircleWalk w(r);
-    int row = 0, left = 0, right = 0;
-    bool remembered = false;
-    do {
-      ++w.i;
-      if (w.d < 0) {
-        w.d += 4 * w.i;
-      } else {
-        if (remembered) span(row, left, right);
-        w.d += 4 * (w.i - w.j);
-        --w.j;
-      }
-      row = cy + w.j;
-      left = cx - w.i;
-      right = cx + w.i;
-      remembered = true;
-      if (right == px && row == py) break;
-    } while (w.i < w.j);
-  }
+  FillCap(cx, cy, r, +1, span, [&](int right, int row) { return right == px && row == py; });
 }
 
 }  // namespace vorn

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "import/bmp_fixtures.h"
+#include "support/bmp_fixtures.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"

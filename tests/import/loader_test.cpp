@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "import/bmp_fixtures.h"
+#include "support/bmp_fixtures.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "support/machine_fixture.h"

@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host/headless_frontend.h"
+#include "support/bmp_fixtures.h"
 #include "platform/program_end.h"
 #include "presenter/presenter.h"
 #include "support/machine_fixture.h"
@@ -26,41 +27,16 @@ using namespace std::chrono_literals;
 constexpr uint32_t kPictureColour[5] = {0xC03020, 0x20A040, 0x2040C0, 0xE08020, 0x8020A0};
 constexpr int kNoPicture = -1;
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
 // A 640x480 24-bit bitmap of one colour.
 std::vector<uint8_t> SolidBitmap(uint32_t rgb) {
-  constexpr uint32_t kW = 640, kH = 480, kRow = kW * 3;
-  std::vector<uint8_t> b;
-  b.push_back('B');             // bfType "BM"
-  b.push_back('M');
-  Put32(b, 54 + kRow * kH);     // bfSize
-  Put32(b, 0);                  // bfReserved1, bfReserved2
-  Put32(b, 54);                 // bfOffBits
-  Put32(b, 40);                 // biSize
-  Put32(b, kW);                 // biWidth
-  Put32(b, kH);                 // biHeight (bottom up)
-  Put16(b, 1);                  // biPlanes
-  Put16(b, 24);                 // biBitCount
-  Put32(b, 0);                  // biCompression BI_RGB
-  Put32(b, kRow * kH);          // biSizeImage
-  Put32(b, 0);                  // biXPelsPerMeter
-  Put32(b, 0);                  // biYPelsPerMeter
-  Put32(b, 0);                  // biClrUsed
-  Put32(b, 0);                  // biClrImportant
-  for (uint32_t i = 0; i < kW * kH; ++i) {
-    b.push_back(uint8_t(rgb));        // blue
-    b.push_back(uint8_t(rgb >> 8));   // green
-    b.push_back(uint8_t(rgb >> 16));  // red
-  }
-  return b;
+  bmp_test::BitmapParts parts;
+  parts.width = 640;
+  parts.height = 480;
+  const std::vector<uint8_t> row = {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)};  // B, G, R
+  parts.rows.assign(480, {});
+  for (auto& r : parts.rows)
+    for (int x = 0; x < 640; ++x) r.insert(r.end(), row.begin(), row.end());
+  return bmp_test::Bitmap(parts);
 }
 
 class PresentationTest : public MachineTest {

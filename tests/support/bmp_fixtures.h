@@ -1,4 +1,5 @@
-// Small BMP, ICO and CUR files built as bytes for the loader tests.
+// Small BMP, ICO and CUR files built as bytes, for the loader tests and every test that needs a
+// picture on drive C:.
 #pragma once
 
 #include <gtest/gtest.h>
