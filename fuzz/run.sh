@@ -64,10 +64,9 @@ for target in "${readers[@]}"; do
     -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
     >"$log" 2>&1 || status=$?
   ended=$(date +%s.%N)
-  # Workers write their logs (fuzz-N.log) into the folder they run in: the logs folder.
-  for worker_log in "$(dirname "$log")"/fuzz-*.log; do
-    [ -e "$worker_log" ] && { cat "$worker_log" >>"$log"; rm -f "$worker_log"; }
-  done
+  # Workers write their logs (fuzz-N.log) into the folder they run in, the logs folder; the
+  # main log already holds each one as its worker ends.
+  rm -f "$(dirname "$log")"/fuzz-*.log
   cd "$root"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s += $1} END {print s}')
   peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | sort -n | tail -1)
