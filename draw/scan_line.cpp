@@ -7,7 +7,6 @@
 #include "draw/scan_line.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "draw/pixel_runs.h"
@@ -29,14 +28,6 @@ unsigned ConvertedPixelBytes() {
     default: return 0;
   }
 }
-
-// 32-bit words of a byte row, on a little-endian host (see ConvertRow24).
-inline uint32_t Word32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void PutWord32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline void PutWord(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -144,23 +135,9 @@ void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> sourc
   const uint8_t* in = source.data();
   uint8_t* out = destination.data();
   switch (Screen.ModeInfo.BitsPerPixel()) {
-    case 32: {
-      // Four pixels from three little-endian words (B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3),
-      // then the last pixels one by one.
-      size_t i = 0;
-      for (; std::endian::native == std::endian::little && i + 4 <= n;
-           i += 4, in += 12, out += 16) {
-        const uint32_t w0 = Word32(in), w1 = Word32(in + 4), w2 = Word32(in + 8);
-        PutWord32(out, w0 & 0x00FFFFFF);
-        PutWord32(out + 4, (w0 >> 24) | (w1 & 0xFFFF) << 8);
-        PutWord32(out + 8, (w1 >> 16) | (w2 & 0xFF) << 16);
-        PutWord32(out + 12, w2 >> 8);
-      }
-      for (; i < n; ++i, in += 3, out += 4) {
-        out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 0;
-      }
+    case 32:
+      pc::CopyTriplesToWords(out, in, n);
       break;
-    }
     case 24:
       std::copy(in, in + n * 3, out);
       break;

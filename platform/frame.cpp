@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/bios_fonts.h"
+#include "platform/memory_moves.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -72,34 +73,17 @@ void Row16Bit(const uint8_t* __restrict src, uint32_t* __restrict dst, int width
   }
 }
 
-void Row24(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
-  int x = 0;
-  // Four bytes at a time, the fourth being the next pixel's blue; the last pixel of the
-  // row is read byte by byte so nothing past the row is touched.
-  for (; x + 1 < width; ++x) {
-    uint32_t v;
-    std::memcpy(&v, src + 3 * x, 4);
-    dst[x] = v & 0x00FFFFFF;
-  }
-  for (; x < width; ++x) {
-    dst[x] = uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
-  }
+// 24 and 32 bits: the bytes blue, green, red of each pixel are those of an 0x00RRGGBB word
+// in memory, in the processor's widest lanes.
+void Row24(const uint8_t* src, uint32_t* dst, int width) {
+  CopyTriplesToWords(reinterpret_cast<uint8_t*>(dst), src, size_t(width));
 }
 
-void Row32(const uint8_t* __restrict src, uint32_t* __restrict dst, int width) {
-  int x = 0;
-#if defined(__SSE2__)
-  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-  for (; x + 4 <= width; x += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_and_si128(v, rgb));
-  }
-#endif
-  for (; x < width; ++x) {
-    uint32_t v;
-    std::memcpy(&v, src + 4 * x, 4);
-    dst[x] = v & 0x00FFFFFF;
-  }
+void Row32(const uint8_t* src, uint32_t* dst, int width) {
+  constexpr uint8_t kColour[4] = {0xFF, 0xFF, 0xFF, 0x00};
+  uint32_t mask;
+  std::memcpy(&mask, kColour, 4);
+  CopyWordsMasked(reinterpret_cast<uint8_t*>(dst), src, size_t(width), mask);
 }
 
 void ScanOutGraphics(const Frame& f, std::span<uint32_t> out) {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/process_state.h"
 #include "platform/safe_point.h"
@@ -74,14 +73,15 @@ Frame Machine::Snapshot() const {
   f.pitch = ScanLineBytes(*entry);
   f.bits_per_pixel = entry->bits_per_pixel;
   const size_t bytes = size_t(f.pitch) * f.height;
-  f.pixels.assign(bytes, 0);
   const std::span<const uint8_t> memory = video.memory();
   const uint64_t start = uint64_t(video.display_start_y()) * f.pitch +
                          uint64_t(video.display_start_x()) * ((f.bits_per_pixel + 7) / 8);
+  // One copy of the page; only what lies past the end of video memory is zero-filled.
   if (start < memory.size()) {
     const size_t n = std::min<uint64_t>(bytes, memory.size() - start);
-    std::memcpy(f.pixels.data(), memory.data() + start, n);
+    f.pixels.assign(memory.begin() + ptrdiff_t(start), memory.begin() + ptrdiff_t(start + n));
   }
+  f.pixels.resize(bytes, 0);
   return f;
 }
 

@@ -27,6 +27,15 @@ void CopyWordsMaskedPlain(uint8_t* to, const uint8_t* from, size_t words, uint32
   }
 }
 
+void CopyTriplesToWordsPlain(uint8_t* to, const uint8_t* from, size_t count) {
+  for (size_t i = 0; i < count; ++i, from += 3, to += 4) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    to[3] = 0;
+  }
+}
+
 void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
   for (size_t i = 0; i < words; ++i) std::memcpy(to + 4 * i, &word, 4);
 }
@@ -104,6 +113,37 @@ __attribute__((target("avx2"))) void CopyWordsMaskedAvx2(uint8_t* to, const uint
   CopyWordsMaskedSse2(to + 4 * i, from + 4 * i, words - i, mask);
 }
 
+// Four groups per shuffle: bytes 0-2, 3-5, 6-8, 9-11 of a 16-byte load spread to the four
+// words, a 0 byte (index with the top bit set) after each. The loads read 4 bytes beyond the
+// 12 they use, so the loop stops while 16 bytes remain and the last groups go the plain way.
+__attribute__((target("ssse3"))) void CopyTriplesToWordsSsse3(uint8_t* to, const uint8_t* from,
+                                                              size_t count) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  for (; 3 * i + 16 <= 3 * count; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_shuffle_epi8(v, spread));
+  }
+  CopyTriplesToWordsPlain(to + 4 * i, from + 3 * i, count - i);
+}
+
+// Eight groups per step: 24 bytes of a 32-byte load, their words moved so that groups 0-3
+// and 4-7 start the two 16-byte halves, then the shuffle of each half as above.
+__attribute__((target("avx2"))) void CopyTriplesToWordsAvx2(uint8_t* to, const uint8_t* from,
+                                                            size_t count) {
+  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  size_t i = 0;
+  for (; 3 * i + 32 <= 3 * count; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 3 * i));
+    const __m256i groups = _mm256_permutevar8x32_epi32(v, halves);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i),
+                        _mm256_shuffle_epi8(groups, spread));
+  }
+  CopyTriplesToWordsSsse3(to + 4 * i, from + 3 * i, count - i);
+}
+
 void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
   const __m128i v = _mm_set1_epi32(int(word));
   size_t i = 0;
@@ -122,7 +162,8 @@ void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
 Lanes DetectLanes() {
 #if VORN_X86_LANES
   __builtin_cpu_init();  // the feature test may run before the C library's constructors
-  return __builtin_cpu_supports("avx2") ? Lanes::kAvx2 : Lanes::kSse2;
+  if (__builtin_cpu_supports("avx2")) return Lanes::kAvx2;
+  return __builtin_cpu_supports("ssse3") ? Lanes::kSsse3 : Lanes::kSse2;
 #else
   return Lanes::kPlain;
 #endif
@@ -137,6 +178,7 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #if VORN_X86_LANES
   switch (lanes) {
     case Lanes::kAvx2: return CopyBytesAvx2(to, from, count);
+    case Lanes::kSsse3:
     case Lanes::kSse2: return CopyBytesSse2(to, from, count);
     default: break;
   }
@@ -150,12 +192,25 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 #if VORN_X86_LANES
   switch (lanes) {
     case Lanes::kAvx2: return CopyWordsMaskedAvx2(to, from, words, mask);
+    case Lanes::kSsse3:
     case Lanes::kSse2: return CopyWordsMaskedSse2(to, from, words, mask);
     default: break;
   }
 #endif
   (void)lanes;
   CopyWordsMaskedPlain(to, from, words, mask);
+}
+
+void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
+#if VORN_X86_LANES
+  switch (lanes) {
+    case Lanes::kAvx2: return CopyTriplesToWordsAvx2(to, from, count);
+    case Lanes::kSsse3: return CopyTriplesToWordsSsse3(to, from, count);
+    default: break;
+  }
+#endif
+  (void)lanes;
+  CopyTriplesToWordsPlain(to, from, count);
 }
 
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {

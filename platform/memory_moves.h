@@ -1,6 +1,6 @@
 // Copies and fills at the speed of the host's memory, for the window moves of the library and
-// the scan-out of frames: 32-byte AVX2 lanes where the processor has them, 16-byte SSE2 lanes
-// (every x86-64 processor), plain loops elsewhere. Each routine takes the lanes to use, so that
+// the scan-out of frames: 32-byte AVX2 lanes where the processor has them, 16-byte SSSE3 or
+// SSE2 lanes (SSE2: every x86-64 processor), plain loops elsewhere. Each routine takes the lanes to use, so that
 // tests can hold every kind against the plain loop; callers leave the default, the widest the
 // processor has.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace vorn::pc {
 
-enum class Lanes { kPlain, kSse2, kAvx2 };
+enum class Lanes { kPlain, kSse2, kSsse3, kAvx2 };  // each has the ones before it
 
 // The widest lanes of this processor, found when the program starts (plain loops until then).
 extern const Lanes kBestLanes;
@@ -22,6 +22,11 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBe
 // lies in memory (mask byte 0 applies to the word's first byte).
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
                      Lanes lanes = kBestLanes);
+
+// `count` 3-byte groups from `from` to `to` as 4-byte words, each group's bytes followed by a
+// 0 byte: 24-bit pixels (blue, green, red) as 32-bit ones.
+void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count,
+                        Lanes lanes = kBestLanes);
 
 // `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on. Long runs
 // take the x86 string store, which fills as fast as a byte fill does.

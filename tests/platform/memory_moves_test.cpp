@@ -19,6 +19,7 @@ constexpr uint8_t kGuard = 0xC5;
 std::vector<Lanes> LanesHere() {
   std::vector<Lanes> out{Lanes::kPlain};
   if (kBestLanes >= Lanes::kSse2) out.push_back(Lanes::kSse2);
+  if (kBestLanes >= Lanes::kSsse3) out.push_back(Lanes::kSsse3);
   if (kBestLanes >= Lanes::kAvx2) out.push_back(Lanes::kAvx2);
   return out;
 }
@@ -27,6 +28,7 @@ std::string Name(Lanes lanes) {
   switch (lanes) {
     case Lanes::kAvx2: return "AVX2";
     case Lanes::kSse2: return "SSE2";
+    case Lanes::kSsse3: return "SSSE3";
     default: return "plain";
   }
 }
@@ -82,6 +84,26 @@ TEST(MemoryMovesTest, MaskedWordsKeepTheMaskedBytesOfEveryWord) {
               !inside ? kGuard : (i - align) % 4 == 3 ? 0 : from[5 + i - align];
           ASSERT_EQ(to[i], expected) << Name(lanes) << " " << words << " words, byte " << i;
         }
+      }
+    }
+  }
+}
+
+TEST(MemoryMovesTest, TriplesBecomeWordsWithAZeroFourthByte) {
+  const std::vector<uint8_t> from = Source(65536);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : Lengths()) {
+      const size_t count = n / 3;
+      // The source ends right after the last group, so a lane that read past it would be
+      // caught by the sanitizers.
+      const std::vector<uint8_t> source(from.begin() + 1, from.begin() + 1 + 3 * count);
+      std::vector<uint8_t> to(4 * count + 64, kGuard);
+      CopyTriplesToWords(to.data() + 3, source.data(), count, lanes);
+      for (size_t i = 0; i < to.size(); ++i) {
+        const bool inside = i >= 3 && i < 3 + 4 * count;
+        const size_t k = i - 3;
+        const uint8_t expected = !inside ? kGuard : k % 4 == 3 ? 0 : source[k / 4 * 3 + k % 4];
+        ASSERT_EQ(to[i], expected) << Name(lanes) << " " << count << " groups, byte " << i;
       }
     }
   }
