@@ -1,6 +1,8 @@
 // Scan-out of every frame kind to 0x00RRGGBB, with colours whose channels differ so that a
 // swapped channel, a wrong widening or a skipped pixel shows.
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/bios_fonts.h"
 #include "platform/frame.h"
@@ -117,6 +119,27 @@ TEST_F(PlatformTest, SnapshotTakesTheVisiblePageFromTheDisplayStart) {
   EXPECT_EQ(f.bits_per_pixel, 24);
   EXPECT_EQ(pc::ScanOut(f)[0], 0x330011u);
   EXPECT_GT(machine().Snapshot().serial, f.serial);
+}
+
+// A display start near the end of video memory: the rows that lie in it are copied, the
+// rest of the frame is black.
+TEST_F(PlatformTest, SnapshotPastTheEndOfVideoMemoryIsBlack) {
+  pc::Registers r;
+  r.ax = 0x4F02;
+  r.bx = 0x10F;  // 320x200x24, 960 bytes per scan line
+  pc::Int10(r);
+  const std::span<uint8_t> memory = video().memory();
+  const uint16_t start_row = uint16_t(memory.size() / 960 - 2);  // two whole rows, then a part
+  std::fill(memory.begin() + size_t(start_row) * 960, memory.end(), uint8_t(0xAB));
+  r = {};
+  r.ax = 0x4F07;
+  r.dx = start_row;
+  pc::Int10(r);
+  const pc::Frame f = machine().Snapshot();
+  ASSERT_EQ(f.pixels.size(), 960u * 200);
+  const size_t inside = memory.size() - size_t(start_row) * 960;
+  for (size_t i = 0; i < f.pixels.size(); ++i)
+    ASSERT_EQ(f.pixels[i], i < inside ? 0xAB : 0) << i << " of " << inside << " in memory";
 }
 
 }  // namespace
