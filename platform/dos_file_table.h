@@ -15,7 +15,6 @@ namespace vorn::pc {
 class DosFileTable {
  public:
   static constexpr int kMaxOpenFiles = 20;              // file numbers 1..20
-  static constexpr uint64_t kMaxFileBytes = 256u << 20;  // larger files fail to open
 
   DosFileTable();
   ~DosFileTable();

@@ -1,9 +1,10 @@
 // DOS file services: open (read-only), position, block read, length, close.
 //
-//   open    lowest free file number 1..20; an existing file is read into memory whole (at
-//           most DosFileTable::kMaxFileBytes, beyond which the open fails); a name that
-//           does not exist in an existing folder opens as an empty file and nothing is
-//           created; no such folder, a folder, or no free number: kFailed
+//   open    lowest free file number 1..20; an existing file is opened read-only and read on
+//           demand through a window of its bytes (host_file.h), never held whole; a name
+//           that does not exist in an existing folder opens as an empty file and nothing is
+//           created; no such folder, a folder, a file of 4 GiB or more, or no free number:
+//           kFailed
 //   seek    absolute position from 0 (may lie beyond the end)
 //   read    up to the buffer's size from the position; bytes past the end leave the buffer
 //           as it was; the position moves by the count read
@@ -18,12 +19,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
 #include "platform/dos_file_table.h"
 #include "platform/dos_files.h"
+#include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/safe_point.h"
 
@@ -32,9 +34,13 @@ namespace vorn::pc {
 namespace fs = std::filesystem;
 
 struct DosFileTable::State {
+  // A memory file (or the empty file of a missing name), or a host file.
   struct OpenFile {
     std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::unique_ptr<HostFile> host;
     uint32_t position = 0;
+
+    uint32_t length() const { return host ? host->length() : uint32_t(bytes->size()); }
   };
   std::map<char, fs::path> drives;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> memory_files;
@@ -179,28 +185,26 @@ DosOpenResult DosOpen(std::string_view dos_name) {
   const int16_t number = int16_t(free_slot - s.open.begin() + 1);
 
   if (auto it = s.memory_files.find(MemoryKey(dos_name)); it != s.memory_files.end()) {
-    *free_slot = DosFileTable::State::OpenFile{it->second, 0};
+    *free_slot = DosFileTable::State::OpenFile{it->second, nullptr, 0};
     return {DosOpenStatus::kOpened, number};
   }
 
   const fs::path path = MapName(s, dos_name);
   if (path.empty()) return {DosOpenStatus::kFailed, 0};
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::is_regular_file(status)) {
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > DosFileTable::kMaxFileBytes) return {DosOpenStatus::kFailed, 0};
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {DosOpenStatus::kFailed, 0};
-    in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(size));
-    bytes->resize(size_t(in.gcount()));
-    *free_slot = DosFileTable::State::OpenFile{std::move(bytes), 0};
-    return {DosOpenStatus::kOpened, number};
+  std::unique_ptr<HostFile> host;
+  switch (HostFile::Open(path, host)) {
+    case HostFile::OpenResult::kOpened:
+      *free_slot = DosFileTable::State::OpenFile{nullptr, std::move(host), 0};
+      return {DosOpenStatus::kOpened, number};
+    case HostFile::OpenResult::kFailed:
+      return {DosOpenStatus::kFailed, 0};
+    case HostFile::OpenResult::kMissing:
+      break;
   }
-  if (fs::exists(status)) return {DosOpenStatus::kFailed, 0};  // a folder or a device
+  std::error_code ec;
   if (!fs::is_directory(path.parent_path(), ec)) return {DosOpenStatus::kFailed, 0};
-  *free_slot = DosFileTable::State::OpenFile{std::make_shared<const std::vector<uint8_t>>(), 0};
+  *free_slot = DosFileTable::State::OpenFile{
+      std::make_shared<const std::vector<uint8_t>>(), nullptr, 0};
   return {DosOpenStatus::kMissing, number};
 }
 
@@ -217,17 +221,20 @@ uint32_t DosRead(int16_t file, std::span<uint8_t> buffer) {
   SafePoint();
   auto* f = Files().Find(file);
   if (!f) return 0;
-  const std::vector<uint8_t>& bytes = *f->bytes;
-  if (f->position >= bytes.size()) return 0;
-  const size_t n = std::min(buffer.size(), bytes.size() - f->position);
-  std::copy_n(bytes.begin() + f->position, n, buffer.begin());
-  f->position += uint32_t(n);
-  return uint32_t(n);
+  uint32_t n = 0;
+  if (f->host) {
+    n = f->host->Read(f->position, buffer);
+  } else if (f->position < f->bytes->size()) {
+    n = uint32_t(std::min<size_t>(buffer.size(), f->bytes->size() - f->position));
+    std::memcpy(buffer.data(), f->bytes->data() + f->position, n);
+  }
+  f->position += n;
+  return n;
 }
 
 uint32_t DosLength(int16_t file) {
   auto* f = Files().Find(file);
-  return f ? uint32_t(f->bytes->size()) : 0;
+  return f ? f->length() : 0;
 }
 
 void DosClose(int16_t file) {

@@ -1,9 +1,13 @@
 // DOS file services and the mapping of DOS names to host paths.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/dos_file_table.h"
 #include "platform/dos_files.h"
+#include "platform/host_file.h"
 #include "platform_fixture.h"
 #include "support/temp_folder.h"
 
@@ -134,6 +138,75 @@ TEST_F(DosFilesTest, NameWithoutADriveIsRelativeToTheCurrentDirectory) {
   ASSERT_EQ(r.status, DosOpenStatus::kOpened);
   EXPECT_EQ(ReadAll(r.file), "BMtitle");
   EXPECT_EQ(up.status, DosOpenStatus::kMissing);
+}
+
+// ---------------------------------------------------------------- host files on demand
+
+// A host file several windows long (host_file.h), read the ways the readers read: forwards
+// in small pieces, backwards row by row, whole windows and more at once, across window edges
+// and into the end. Every read returns the file's own bytes.
+TEST_F(DosFilesTest, HostFilesReadAsTheirBytesInEveryOrder) {
+  std::string bytes(5 * pc::HostFile::kWindowBytes / 2 + 123, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + (i >> 10));
+  Write(root_ / "big.bin", bytes);
+  const int16_t file = DosOpen("C:\\BIG.BIN").file;
+  ASSERT_NE(file, 0);
+  ASSERT_EQ(pc::DosLength(file), bytes.size());
+
+  auto read_at = [&](uint32_t at, size_t count) {
+    std::string out(count, '.');
+    pc::DosSeek(file, at);
+    const uint32_t n = pc::DosRead(file, {reinterpret_cast<uint8_t*>(out.data()), count});
+    EXPECT_EQ(pc::DosTell(file), at + n);
+    return out.substr(0, n);
+  };
+  const uint32_t size = uint32_t(bytes.size()), window = pc::HostFile::kWindowBytes;
+  for (uint32_t at = 0; at < size; at += 1000) {
+    ASSERT_EQ(read_at(at, 1000), bytes.substr(at, 1000)) << at;
+  }
+  for (uint32_t row = size / 1920; row-- > 0;) {
+    ASSERT_EQ(read_at(row * 1920 + 54, 1920), bytes.substr(row * 1920 + 54, 1920)) << row;
+  }
+  for (uint32_t at : {0u, 1u, window - 1, window, 99999u}) {
+    ASSERT_EQ(read_at(at, window + 5), bytes.substr(at, window + 5)) << at;
+  }
+  for (uint32_t at : {size - 10, size - 1, size, size + 100}) {
+    EXPECT_EQ(read_at(at, 64), at < size ? bytes.substr(at) : "") << at;
+  }
+}
+
+// Opening reads nothing of the file yet: bytes changed on the disk after the open, outside
+// what has been read, are read as they are now. A file that shrinks after the open reads
+// short, and its length stays the one it had.
+TEST_F(DosFilesTest, HostFilesAreReadWhenReadNotWhenOpened) {
+  std::string bytes(3 * pc::HostFile::kWindowBytes, 'a');
+  Write(root_ / "late.bin", bytes);
+  const int16_t file = DosOpen("C:\\LATE.BIN").file;
+  ASSERT_NE(file, 0);
+  {
+    std::fstream out(root_ / "late.bin", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(2 * pc::HostFile::kWindowBytes + 10);
+    out << "new";
+  }
+  uint8_t piece[3] = {};
+  pc::DosSeek(file, 2 * pc::HostFile::kWindowBytes + 10);
+  ASSERT_EQ(pc::DosRead(file, piece), 3u);
+  EXPECT_EQ(std::string(piece, piece + 3), "new");
+
+  fs::resize_file(root_ / "late.bin", 100);
+  pc::DosSeek(file, 90);  // before the window read so far: read from the disk again
+  uint8_t tail[40] = {};
+  EXPECT_EQ(pc::DosRead(file, tail), 10u);
+  pc::DosSeek(file, 150000);
+  EXPECT_EQ(pc::DosRead(file, tail), 0u);
+  EXPECT_EQ(pc::DosLength(file), bytes.size());
+}
+
+// A named pipe is no file: its open fails at once instead of waiting for a writer.
+TEST_F(DosFilesTest, ANamedPipeFailsWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(DosOpen("C:\\PIPE").status, DosOpenStatus::kFailed);
+  EXPECT_EQ(machine().files().open_count(), 0);
 }
 
 TEST_F(PlatformTest, DriveCDefaultsToTheFolderBesideTheExecutable) {
