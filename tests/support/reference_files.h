@@ -62,8 +62,10 @@ inline std::string Command(
     std::string text,
     std::initializer_list<std::pair<std::string_view, std::filesystem::path>> paths) {
   for (const auto& [key, path] : paths) {
-    const std::string mark = "{" + std::string(key) + "}";
-    const std::string quoted = "'" + path.string() + "'";
+    // Appended piece by piece: g++ 12 at -O3 takes "{" + string for an overlapping copy.
+    std::string mark, quoted;
+    mark.append(1, '{').append(key).append(1, '}');
+    quoted.append(1, '\'').append(path.string()).append(1, '\'');
     for (size_t at = text.find(mark); at != std::string::npos;
          at = text.find(mark, at + quoted.size())) {
       text.replace(at, mark.size(), quoted);
