@@ -46,6 +46,10 @@ std::string UsageText(const ProgramDescription& program) {
   std::string text = "usage: ";
   text += program.name;
   for (const CommandOption* option : all) text += " [" + Synopsis(*option) + "]";
+  if (!program.operands.empty()) {
+    text += ' ';
+    text += program.operands;
+  }
   text += "\n";
   text += program.summary;
   text += "\n\n";
@@ -72,10 +76,15 @@ int RefuseCommandLine(const ProgramDescription& program, std::string_view messag
 }
 
 std::optional<int> ReadCommandLine(int argc, const char* const* argv,
-                                   const ProgramDescription& program, CommandValues& values) {
+                                   const ProgramDescription& program, CommandValues& values,
+                                   std::vector<std::string>* operands) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument.size() < 3 || argument.substr(0, 2) != "--") {
+      if (operands) {
+        operands->emplace_back(argument);
+        continue;
+      }
       return RefuseCommandLine(program, "unexpected argument '" + std::string(argument) + "'");
     }
     const size_t equals = argument.find('=');

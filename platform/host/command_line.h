@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn::pc {
 
@@ -28,6 +29,7 @@ struct ProgramDescription {
   std::string_view name;     // "vorn"
   std::string_view summary;  // a few lines on what the program does, for the usage
   std::span<const CommandOption> options;
+  std::string_view operands = {};  // the arguments after the options ("INPUT OUTPUT.png")
 };
 
 // The options given, by name: a flag's value is empty.
@@ -38,9 +40,11 @@ std::string UsageText(const ProgramDescription& program);
 
 // Reads argv[1..]. Returns the status to end with at once (after --help, --version or a line
 // that does not parse, each answered as above), or nothing when the program is to run with
-// `values`.
+// `values`. A program that takes operands gives `operands`: every argument that is not an
+// option goes there, in order, and the program checks their number.
 std::optional<int> ReadCommandLine(int argc, const char* const* argv,
-                                   const ProgramDescription& program, CommandValues& values);
+                                   const ProgramDescription& program, CommandValues& values,
+                                   std::vector<std::string>* operands = nullptr);
 
 // For a value the program refuses after parsing (a folder that does not exist):
 // "<program>: <message>" and the usage on stderr; returns kExitUsage.

@@ -27,19 +27,10 @@ using bmp_test::BitmapParts;
 using bmp_test::EndStatus;
 using bmp_test::IconFile;
 using bmp_test::IconImage;
+using bmp_test::RedBlueBitmap;
 using bmp_test::TypeKeyAtFirstWait;
 
 constexpr int32_t kMarker = 0x123456;  // the screen before a load
-
-// A 2x1 24-bit bitmap: red, then blue.
-std::vector<uint8_t> TwoPixelBitmap() {
-  BitmapParts parts;
-  parts.width = 2;
-  parts.height = 1;
-  parts.bits = 24;
-  parts.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}};  // B,G,R red; B,G,R blue; pad
-  return Bitmap(parts);
-}
 
 // A 2x1 8-bit icon image: index 1 then index 2 of a palette green, yellow.
 std::vector<uint8_t> TwoPixelIcon(uint16_t type) {
@@ -119,7 +110,7 @@ TEST_P(LoadImageNames, CompletesTheNameAndChoosesTheReader) {
     // The bytes follow the path the loader takes: a bitmap for names with ".bmp" in them,
     // else an icon for names with ".ico" or ".cur".
     const bool icon = !Contains(file, ".bmp") && (Contains(file, ".ico") || Contains(file, ".cur"));
-    pc::AddMemoryFile(file, icon ? TwoPixelIcon(file.ends_with("2") ? 2 : 1) : TwoPixelBitmap());
+    pc::AddMemoryFile(file, icon ? TwoPixelIcon(file.ends_with("2") ? 2 : 1) : RedBlueBitmap());
   }
   std::string name = c.given;
   const std::optional<int> status = EndStatus([&] { Load(name); });

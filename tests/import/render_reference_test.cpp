@@ -312,14 +312,18 @@ TEST_P(PublicFiles, MatchTheAgreedDecode) {
       break;
     }
     case CorpusCase::kNothing: {
-      ASSERT_EQ(rendered.status, 0) << rendered.errors;
+      // The black page is written, and the status and stderr say that nothing was drawn.
+      ASSERT_EQ(rendered.status, 3) << rendered.errors;
+      EXPECT_EQ(rendered.errors.rfind("vorn-render: " + input.string() + ": nothing was drawn: ", 0),
+                0u)
+          << rendered.errors;
       ASSERT_TRUE(rendered.picture);
       ExpectPicture(*rendered.picture, Picture{}, 0, 0, c.path);
       break;
     }
     case CorpusCase::kUnknownType:
       EXPECT_EQ(rendered.status, 1);
-      EXPECT_EQ(rendered.errors, "Unknown type.\n");
+      EXPECT_EQ(rendered.errors, "vorn-render: " + input.string() + ": Unknown type.\n");
       EXPECT_FALSE(rendered.picture) << "no PNG after a failure";
       break;
   }
@@ -363,17 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusCase{"bmpsuite-2.8/g/pal8rle.bmp", CorpusCase::kUnknownType},
         CorpusCase{"bmpsuite-2.8/g/pal4rle.bmp", CorpusCase::kUnknownType},
         CorpusCase{"bmpsuite-2.8/g/rgb32bfdef.bmp", CorpusCase::kUnknownType}));
-
-TEST_F(RenderTest, BadArgumentsGiveTheUsageLine) {
-  for (const std::string arguments :
-       {"", "only_one.bmp", "--mode 640x480 a.bmp b.png", "--at 1 a.bmp b.png",
-        "--frobnicate a.bmp b.png", "a.txt b.png", "a.bmp b.png c.png"}) {
-    const fs::path errors = folder_ / "usage.txt";
-    EXPECT_EQ(Shell(Quoted(RenderTool()) + " " + arguments + " 2>" + Quoted(errors)), 2)
-        << arguments;
-    EXPECT_EQ(ReadText(errors).rfind("usage: vorn-render", 0), 0u) << arguments;
-  }
-}
 
 }  // namespace
 

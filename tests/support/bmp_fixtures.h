@@ -101,6 +101,16 @@ inline std::vector<uint8_t> Bitmap(const BitmapParts& parts) {
   return file.data;
 }
 
+// A 2x1 24-bit bitmap: red, then blue.
+inline std::vector<uint8_t> RedBlueBitmap() {
+  BitmapParts parts;
+  parts.width = 2;
+  parts.height = 1;
+  parts.bits = 24;
+  parts.rows = {{0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}};  // B,G,R red; B,G,R blue; pad
+  return Bitmap(parts);
+}
+
 // One image of an icon file: info header, palette, colour rows, then `mask_rows` AND-mask rows
 // of 0xFF bytes (4 bytes each).
 struct IconImage {

@@ -1,34 +1,49 @@
 // vorn-render: draws one picture file with the kit's own loaders on a headless machine and
 // writes the visible page as a PNG.
 //
-//   vorn-render [--mode WxHxD] [--at X,Y] INPUT OUTPUT.png
+//   vorn-render [--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png
 //
 // The mode (default 640x480x32) is set through the mode module and cleared to black; INPUT is
 // loaded at X,Y (default 0,0) by the entry point for its extension: .bmp, .ico and .cur by
 // LoadImage, .pcx by LoadPcx, .gif by LoadGif. A host path is read through its folder as the
 // machine's drive D:; a DOS name such as C:\VORN\VORN.BMP is read as the loaders take it (C: is
 // drive_c beside the executable).
-// A load that ends the program writes its message on stderr, no PNG, and exits 1; the key
-// wait of the failure ends at once. Bad arguments: a usage line, exit 2.
+//
+// Every message names the program and the input ("vorn-render: PIC.BMP: Unknown type.").
+// Exit status:
+//   0  the picture was drawn and the PNG written
+//   1  the input does not exist or cannot be read (nothing is loaded), a load that ends the
+//      program (its message; no PNG, the failure's key wait ends at once), or a PNG that
+//      cannot be written
+//   2  a command line that does not parse: an option, a mode, an input extension no reader
+//      takes, an output name that does not end in .png
+//   3  the file loaded but drew nothing (a variant its reader leaves undrawn, or a place off
+//      the screen): the PNG is written all the same, and the reason goes to stderr
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/frame.h"
+#include "platform/host/command_line.h"
 #include "platform/host/headless_frontend.h"
 #include "platform/host/png_file.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "tools/vorn_render/undrawn_reason.h"
+#include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/svga.h"
 
@@ -36,14 +51,33 @@ using namespace vorn;
 
 namespace {
 
-constexpr char kUsage[] = "usage: vorn-render [--mode WxHxD] [--at X,Y] INPUT OUTPUT.png\n";
+constexpr int kExitNothingDrawn = 3;
 constexpr char kInputDrive = 'D';
+// The first bytes of the input that the reason for an undrawn picture is read from.
+constexpr size_t kHeaderBytesRead = 1u << 20;
+
+constexpr pc::CommandOption kOptions[] = {
+    {"--mode", "WxHxD", "the screen: width, height and depth 8, 15, 16, 24 or 32\n(default 640x480x32)"},
+    {"--at", "X,Y", "where the picture's top-left corner goes (default 0,0)"},
+};
+
+constexpr pc::ProgramDescription kProgram{
+    "vorn-render",
+    "Draws a BMP, ICO, CUR, PCX or GIF file with the kit's own readers on a headless\n"
+    "screen and writes what the screen shows as a PNG.\n"
+    "Exit status: 0 drawn; 1 an input that cannot be read, or the reader's failure\n"
+    "(its message, no PNG); 2 a bad command line; 3 nothing was drawn (the PNG is\n"
+    "written, the reason given).",
+    kOptions,
+    "INPUT OUTPUT.png"};
 
 struct Options {
   int16_t width = 640, height = 480, depth = 32;
   int16_t x = 0, y = 0;
-  std::filesystem::path input, output;
+  std::string input, output;
 };
+
+enum class Loader { kImage, kPcx, kGif };
 
 // Parses `count` 16-bit numbers separated by `separator`, e.g. "640x480x32".
 template <size_t count>
@@ -59,113 +93,208 @@ bool ParseNumbers(std::string_view text, char separator, std::array<int16_t, cou
   return true;
 }
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
-  Options options;
-  std::vector<std::string_view> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if ((arg == "--mode" || arg == "--at") && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      if (arg == "--mode") {
-        std::array<int16_t, 3> mode{};
-        if (!ParseNumbers(value, 'x', mode)) return std::nullopt;
-        options.width = mode[0], options.height = mode[1], options.depth = mode[2];
-      } else {
-        std::array<int16_t, 2> at{};
-        if (!ParseNumbers(value, ',', at)) return std::nullopt;
-        options.x = at[0], options.y = at[1];
-      }
-    } else if (arg.starts_with("--")) {
-      return std::nullopt;
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 2) return std::nullopt;
-  options.input = files[0];
-  options.output = files[1];
-  return options;
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
 }
 
-enum class Loader { kImage, kPcx, kGif };
+// The extension of a host path or a DOS name, lower-cased ("" when it has none).
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t separator = name.find_last_of("/\\");
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return "";
+  return Lower(name.substr(dot));
+}
 
-std::optional<Loader> LoaderFor(const std::filesystem::path& input) {
-  std::string extension = input.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
+std::optional<Loader> LoaderFor(const std::string& extension) {
   if (extension == ".bmp" || extension == ".ico" || extension == ".cur") return Loader::kImage;
   if (extension == ".pcx") return Loader::kPcx;
   if (extension == ".gif") return Loader::kGif;
   return std::nullopt;
 }
 
+// Reads the command line into `options`; returns the status to end with at once.
+std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
+  pc::CommandValues values;
+  std::vector<std::string> operands;
+  if (auto status = pc::ReadCommandLine(argc, argv, kProgram, values, &operands)) return status;
+  if (auto it = values.find("--mode"); it != values.end()) {
+    std::array<int16_t, 3> mode{};
+    if (!ParseNumbers(it->second, 'x', mode)) {
+      return pc::RefuseCommandLine(kProgram, "--mode: '" + it->second + "' is not WxHxD");
+    }
+    const int16_t depth = mode[2];
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
+      return pc::RefuseCommandLine(kProgram, "--mode: depth " + std::to_string(depth) +
+                                                 " is not one of 8, 15, 16, 24 and 32");
+    }
+    options.width = mode[0], options.height = mode[1], options.depth = depth;
+  }
+  if (auto it = values.find("--at"); it != values.end()) {
+    std::array<int16_t, 2> at{};
+    if (!ParseNumbers(it->second, ',', at)) {
+      return pc::RefuseCommandLine(kProgram, "--at: '" + it->second + "' is not X,Y");
+    }
+    options.x = at[0], options.y = at[1];
+  }
+  if (operands.size() != 2) {
+    return pc::RefuseCommandLine(kProgram, "an INPUT and an OUTPUT.png are needed, " +
+                                               std::to_string(operands.size()) + " given");
+  }
+  options.input = operands[0];
+  options.output = operands[1];
+  const std::string extension = ExtensionOf(options.input);
+  if (!LoaderFor(extension)) {
+    return pc::RefuseCommandLine(
+        kProgram, options.input + ": no reader takes " +
+                      (extension.empty() ? std::string("a name without an extension")
+                                         : extension + " files") +
+                      "; the readers take .bmp, .ico, .cur, .pcx and .gif");
+  }
+  if (ExtensionOf(options.output) != ".png") {
+    return pc::RefuseCommandLine(kProgram, options.output + ": the output is a PNG file, and "
+                                                            "its name ends in .png");
+  }
+  return std::nullopt;
+}
+
+void Say(const Options& options, const std::string& message) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram.name.data(), options.input.c_str(),
+               message.c_str());
+}
+
+// The input as the machine names it, and the host file behind that name.
+struct Input {
+  std::string dos_name;
+  std::filesystem::path host_path;
+};
+
+// A host path is reached through its folder as drive D:; a DOS name with a drive that is no
+// host path (C:\VORN\VORN.BMP) goes to the loader as it is.
+Input MapInput(const std::string& given) {
+  std::error_code error;
+  const bool dos_name = given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
+                        given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
+                        !std::filesystem::exists(given, error);
+  if (dos_name) return {given, pc::HostPath(given)};
+  const std::filesystem::path path = std::filesystem::absolute(given, error);
+  pc::SetDriveFolder(kInputDrive, path.parent_path());
+  return {std::string(1, kInputDrive) + ":\\" + path.filename().string(), path};
+}
+
+// Why the input cannot be read, or "" when it can.
+std::string Unreadable(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (path.empty() || !std::filesystem::exists(status)) return "no such file";
+  if (std::filesystem::is_directory(status)) return "is a folder, not a file";
+  std::ifstream in(path, std::ios::binary);
+  if (in) in.get();
+  if (!in && !in.eof()) {
+    return "cannot be read: " + std::error_code(errno, std::generic_category()).message();
+  }
+  return "";
+}
+
+std::vector<uint8_t> FirstBytes(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes(kHeaderBytesRead);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
+}
+
+// One load on a fresh machine, the screen cleared to `background` first.
+struct Render {
+  int status = pc::kExitOk;
+  bool mode_missing = false;         // the mode module found no such mode
+  std::string unreadable;            // why the input cannot be read, when it cannot
+  std::vector<std::string> echoed;   // the messages the run showed
+  pc::Frame frame;                   // what the screen shows after the load
+  bool drawn = false;                // the load changed a pixel of the screen
+  render::Placement placement;
+  Input input;
+};
+
+Render RenderOnce(const Options& options, Loader loader, int32_t background) {
+  pc::MachineScope scope;
+  pc::HeadlessFrontend frontend(scope.machine());
+  Render render;
+  render.input = MapInput(options.input);
+  Input& input = render.input;
+  render.unreadable = Unreadable(input.host_path);
+  if (!render.unreadable.empty()) return render;
+
+  bool loading = false;
+  std::vector<uint8_t> before;
+  render.status = pc::RunProgram([&] {
+    int16_t width = options.width, height = options.height, depth = options.depth;
+    SetModeBySize(width, height, depth);
+    ClearScreen(background);
+    before = scope.machine().Snapshot().pixels;
+    render.placement = {GetPixelFormat() == 0, GetScreenWidth(), GetScreenHeight(), options.x,
+                        options.y};
+    // There is no keyboard: a key in the buffer ends the failure's key wait at once.
+    frontend.Type(pc::CharKey(' '));
+    loading = true;
+    int16_t x = options.x, y = options.y;
+    switch (loader) {
+      case Loader::kImage: LoadImage(input.dos_name, x, y); break;
+      case Loader::kPcx: LoadPcx(input.dos_name, x, y); break;
+      case Loader::kGif: LoadGif(input.dos_name, x, y); break;
+    }
+  });
+  render.mode_missing = render.status != pc::kExitOk && !loading;
+  render.echoed = frontend.echoed();
+  render.frame = scope.machine().Snapshot();
+  render.drawn = render.frame.pixels != before;
+  return render;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = ParseArguments(argc, argv);
-  const std::optional<Loader> loader = options ? LoaderFor(options->input) : std::nullopt;
-  if (!options || !loader) {
-    std::fputs(kUsage, stderr);
-    return pc::kExitNoTerminal;
-  }
+  Options options;
+  if (auto status = ReadOptions(argc, argv, options)) return *status;
+  const Loader loader = *LoaderFor(ExtensionOf(options.input));
 
-  pc::MachineScope scope;
-  pc::HeadlessFrontend frontend(scope.machine());
-
-  // A host path is reached through its folder as drive D:; a DOS name with a drive that is
-  // no host path (C:\VORN\VORN.BMP) goes to the loader as it is.
-  const std::string given = options->input.string();
-  const bool dos_name = given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
-                        given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
-                        !std::filesystem::exists(options->input);
-  std::string name = given;
-  if (!dos_name) {
-    std::error_code error;
-    const std::filesystem::path input = std::filesystem::absolute(options->input, error);
-    pc::SetDriveFolder(kInputDrive, input.parent_path());
-    name = std::string(1, kInputDrive) + ":\\" + input.filename().string();
+  Render run = RenderOnce(options, loader, 0);
+  if (!run.unreadable.empty()) {
+    Say(options, run.unreadable);
+    return pc::kExitFailure;
   }
-
-  bool mode_refused = false;
-  const int status = pc::RunProgram([&] {
-    int16_t width = options->width, height = options->height, depth = options->depth;
-    SetModeBySize(width, height, depth);
-    if (depth == -1) {
-      mode_refused = true;
-      return;
-    }
-    ClearScreen(0);
-    // There is no keyboard: a key in the buffer ends the failure's key wait at once.
-    frontend.Type(pc::CharKey(' '));
-    int16_t x = options->x, y = options->y;
-    switch (*loader) {
-      case Loader::kImage:
-        LoadImage(name, x, y);
-        break;
-      case Loader::kPcx:
-        LoadPcx(name, x, y);
-        break;
-      case Loader::kGif:
-        LoadGif(name, x, y);
-        break;
-    }
-  });
-  if (mode_refused) {
-    std::fprintf(stderr, "vorn-render: depth %d is not supported\n", int(options->depth));
-    std::fputs(kUsage, stderr);
-    return pc::kExitNoTerminal;
+  if (run.mode_missing) {
+    return pc::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
+                                               std::to_string(options.height) + "x" +
+                                               std::to_string(options.depth) + " mode");
   }
-  if (status != pc::kExitOk) {
-    // The messages the run showed (the image failure's, or the mode module's).
-    for (const std::string& line : frontend.echoed()) std::fprintf(stderr, "%s\n", line.c_str());
-    return status;
+  if (run.status != pc::kExitOk) {
+    for (const std::string& line : run.echoed) Say(options, line);
+    return run.status;
   }
 
   std::string error;
-  if (!pc::WritePng(options->output, scope.machine().Snapshot(), error)) {
-    std::fprintf(stderr, "vorn-render: cannot write %s: %s\n", options->output.c_str(),
-                 error.c_str());
+  if (!pc::WritePng(options.output, run.frame, error)) {
+    std::fprintf(stderr, "%s: %s: cannot be written: %s\n", kProgram.name.data(),
+                 options.output.c_str(), error.c_str());
     return pc::kExitFailure;
+  }
+
+  // A picture drawn in the background's own colour shows no change: on another background
+  // every pixel it draws does.
+  constexpr int32_t kOtherBackground = 0x5A5A5A;
+  if (!run.drawn && !RenderOnce(options, loader, kOtherBackground).drawn) {
+    const render::Reader reader =
+        loader == Loader::kPcx   ? render::Reader::kPcx
+        : loader == Loader::kGif ? render::Reader::kGif
+        // LoadImage takes the bitmap path for any name that holds ".bmp".
+        : Lower(run.input.dos_name).find(".bmp") != std::string::npos
+            ? render::Reader::kBitmap
+            : render::Reader::kIcon;
+    Say(options, "nothing was drawn: " + render::UndrawnReason(FirstBytes(run.input.host_path),
+                                                               reader, run.placement));
+    return kExitNothingDrawn;
   }
   return pc::kExitOk;
 }

@@ -1,0 +1,314 @@
+// vorn-render as a tool people script: its exit statuses (0 drawn, 1 unreadable input or a
+// reader's failure, 2 a bad command line, 3 nothing drawn), its messages, which name the
+// program and the input, and the PNG it writes or leaves out. The inputs are small files
+// built byte by byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/bmp_fixtures.h"
+#include "support/reference_files.h"
+#include "support/temp_folder.h"
+
+namespace vorn {
+
+namespace {
+
+namespace fs = std::filesystem;
+using bmp_test::Bitmap;
+using bmp_test::BitmapParts;
+using bmp_test::Bytes;
+using bmp_test::RedBlueBitmap;
+
+// A bitmap of the given depth and height whose pixels are all 0 (black in its table).
+std::vector<uint8_t> ZeroBitmap(uint16_t bits, int32_t height) {
+  BitmapParts parts;
+  parts.width = 4;
+  parts.height = height;
+  parts.bits = bits;
+  if (bits <= 8) parts.palette.assign(size_t(1) << bits, {0, 0, 0});
+  const size_t stride = ((size_t(4) * bits + 31) / 32) * 4;
+  parts.rows.assign(size_t(std::abs(height)), std::vector<uint8_t>(stride, 0));
+  return Bitmap(parts);
+}
+
+// An icon directory of one entry whose image is `image` at offset 22.
+std::vector<uint8_t> OneImageIcon(const std::vector<uint8_t>& image) {
+  Bytes file;
+  file.u16(0).u16(1).u16(1);                  // idReserved, idType (icon), idCount
+  file.u8(16).u8(16).u8(0).u8(0)              // bWidth, bHeight, bColorCount, bReserved
+      .u16(1).u16(32)                         // wPlanes, wBitCount
+      .u32(uint32_t(image.size())).u32(22);   // dwBytesInRes, dwImageOffset
+  file.raw(image);
+  return file.data;
+}
+
+// A 16x16 32-bit icon image: info header (biHeight counts the mask too) and its pixels.
+std::vector<uint8_t> ThirtyTwoBitIconImage() {
+  Bytes image;
+  bmp_test::InfoHeaderBytes(image, 40, 16, 32, 32, 0, 0);
+  image.fill(16 * 16 * 4 + 16 * 4, 0x80);
+  return image.data;
+}
+
+// A PNG stream's signature and a few bytes of its header, as icons made by newer tools hold.
+std::vector<uint8_t> PngIconImage() {
+  return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+          0,    0,   0,   16,  0,    0,    0,    16,  8, 6, 0, 0,  0};
+}
+
+// A 128-byte PCX header (8 bits a plane) with `planes` planes of 4 x 2 pixels, then rows.
+std::vector<uint8_t> Pcx(uint8_t planes) {
+  Bytes file;
+  file.u8(10).u8(5).u8(1).u8(8)         // Manufacturer, Version, Encoding, BitsPerPixel
+      .u16(0).u16(0).u16(3).u16(1)      // Xmin, Ymin, Xmax, Ymax
+      .u16(72).u16(72)                  // HDpi, VDpi
+      .fill(48, 0)                      // Colormap
+      .u8(0).u8(planes).u16(4)          // Reserved, NPlanes, BytesPerLine
+      .u16(1).fill(58, 0);              // PaletteInfo, filler to 128 bytes
+  file.fill(size_t(planes) * 4 * 2, 0x11);  // one literal byte per pixel of every plane
+  return file.data;
+}
+
+// A GIF of one image `width` pixels wide and 1 high on a logical screen of that size (two
+// colours); its data is one pixel of index 0.
+std::vector<uint8_t> Gif(uint16_t width) {
+  Bytes file;
+  file.raw({'G', 'I', 'F', '8', '9', 'a'})
+      .u16(width).u16(1).u8(0x80).u8(0).u8(0)  // logical screen, global table of 2, bg, aspect
+      .raw({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00});
+  file.u8(0x2C).u16(0).u16(0).u16(width).u16(1).u8(0)  // image descriptor, no local table
+      .u8(2)                                           // LZW minimum code size
+      .u8(2).u8(0x44).u8(0x01).u8(0)                   // clear, 0, end; block terminator
+      .u8(0x3B);                                       // trailer
+  return file.data;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The first line of a text.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class VornRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = FreshTempFolder("vorn_render_tool"); }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+  }
+
+  // vorn-render with `arguments` (already quoted for the shell), run in the test's folder.
+  ToolRun Render(const std::string& arguments) {
+    const fs::path tool = fs::path(VORN_BUILD_DIR) / "vorn-render";
+    const std::string command = "cd '" + folder_.string() + "' && '" + tool.string() + "' " +
+                                arguments + " >stdout.txt 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(folder_ / "stdout.txt");
+    run.err = ReadText(folder_ / "stderr.txt");
+    return run;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(VornRenderTest, ADrawnPictureGivesItsPngAndStatus0) {
+  Write("PIC.BMP", RedBlueBitmap());
+  const ToolRun run = Render("--at 3,2 PIC.BMP out.png");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  const auto picture = reference::ReadPng(folder_ / "out.png");
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width, 640);
+  ASSERT_EQ(picture->height, 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint32_t want = y == 2 && x == 3 ? 0xFFFF0000 : y == 2 && x == 4 ? 0xFF0000FF
+                                                                              : 0xFF000000;
+      ASSERT_EQ(picture->argb[size_t(y) * 640 + x], want) << x << "," << y;
+    }
+  }
+}
+
+// A picture drawn all in black on the black screen changes no pixel; it was drawn all the
+// same, at every depth (the 8-bit screen draws it in index 0 after loading its table).
+TEST_F(VornRenderTest, ABlackPictureCountsAsDrawn) {
+  Write("BLACK.BMP", ZeroBitmap(8, 2));
+  for (const char* mode : {"640x480x8", "640x480x16", "640x480x32"}) {
+    const ToolRun run = Render(std::string("--mode ") + mode + " BLACK.BMP out.png");
+    EXPECT_EQ(run.status, 0) << mode << ": " << run.err;
+    EXPECT_EQ(run.err, "") << mode;
+    EXPECT_TRUE(fs::exists(folder_ / "out.png")) << mode;
+  }
+}
+
+// Status 1: the input cannot be read (said before anything is loaded), a reader's failure
+// (its own message), an output that cannot be written. No PNG in any of them.
+TEST_F(VornRenderTest, FailuresNameTheProgramAndTheInputWithStatus1) {
+  fs::create_directory(folder_ / "FOLDER.BMP");
+  Write("BAD.BMP", {'X', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  std::vector<uint8_t> four_bit = Pcx(1);
+  four_bit[3] = 4;  // BitsPerPixel
+  Write("FOUR.PCX", four_bit);
+  Write("PIC.BMP", RedBlueBitmap());
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"MISSING.BMP out.png", "vorn-render: MISSING.BMP: no such file\n"},
+      {"'C:\\NO\\SUCH.BMP' out.png", "vorn-render: C:\\NO\\SUCH.BMP: no such file\n"},
+      {"FOLDER.BMP out.png", "vorn-render: FOLDER.BMP: is a folder, not a file\n"},
+      {"BAD.BMP out.png", "vorn-render: BAD.BMP: Unknown type.\n"},
+      {"FOUR.PCX out.png", "vorn-render: FOUR.PCX: Not an 8 bit image.\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Render(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.arguments;
+    EXPECT_EQ(run.err, c.message) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_FALSE(fs::exists(folder_ / "out.png")) << c.arguments;
+  }
+  const ToolRun run = Render("PIC.BMP no/such/folder/out.png");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("vorn-render: no/such/folder/out.png: cannot be written: ", 0), 0u)
+      << run.err;
+}
+
+// Status 2: what is wrong on the first line of stderr, then the usage; nothing on stdout.
+TEST_F(VornRenderTest, ABadCommandLineSaysWhatIsWrongWithStatus2) {
+  struct Case {
+    const char* arguments;
+    const char* first_line;
+  } cases[] = {
+      {"", "vorn-render: an INPUT and an OUTPUT.png are needed, 0 given"},
+      {"only_one.bmp", "vorn-render: an INPUT and an OUTPUT.png are needed, 1 given"},
+      {"a.bmp b.png c.png", "vorn-render: an INPUT and an OUTPUT.png are needed, 3 given"},
+      {"--frobnicate a.bmp b.png", "vorn-render: unknown option '--frobnicate'"},
+      {"--mode 640x480 a.bmp b.png", "vorn-render: --mode: '640x480' is not WxHxD"},
+      {"--mode 640x480x12 a.bmp b.png",
+       "vorn-render: --mode: depth 12 is not one of 8, 15, 16, 24 and 32"},
+      {"--at 1 a.bmp b.png", "vorn-render: --at: '1' is not X,Y"},
+      {"--at", "vorn-render: --at needs a value: --at X,Y"},
+      {"a.txt b.png",
+       "vorn-render: a.txt: no reader takes .txt files; the readers take .bmp, .ico, .cur, .pcx "
+       "and .gif"},
+      {"PICTURE b.png",
+       "vorn-render: PICTURE: no reader takes a name without an extension; the readers take "
+       ".bmp, .ico, .cur, .pcx and .gif"},
+      {"a.bmp b.jpg", "vorn-render: b.jpg: the output is a PNG file, and its name ends in .png"},
+      {"a.bmp out", "vorn-render: out: the output is a PNG file, and its name ends in .png"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = Render(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(FirstLine(run.err), c.first_line) << c.arguments;
+    EXPECT_NE(run.err.find("\nusage: vorn-render "), std::string::npos) << c.arguments;
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+  // A mode the adapter does not have is refused before the picture is loaded.
+  Write("PIC.BMP", RedBlueBitmap());
+  const ToolRun run = Render("--mode 123x45x32 PIC.BMP out.png");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(FirstLine(run.err), "vorn-render: --mode: no 123x45x32 mode");
+  EXPECT_FALSE(fs::exists(folder_ / "out.png"));
+}
+
+// Status 3: the file loaded and its reader drew nothing. The PNG is written (a black screen)
+// and stderr says so and why.
+TEST_F(VornRenderTest, NothingDrawnWritesThePngSaysWhyAndGivesStatus3) {
+  Write("RGB16.BMP", ZeroBitmap(16, 2));
+  Write("RGB32.BMP", ZeroBitmap(32, 2));
+  Write("TRUE.BMP", RedBlueBitmap());
+  Write("TOPDOWN.BMP", ZeroBitmap(8, -2));
+  Write("DEEP.ICO", OneImageIcon(ThirtyTwoBitIconImage()));
+  Write("PNG.ICO", OneImageIcon(PngIconImage()));
+  Write("FOUR.PCX", Pcx(4));
+  Write("SMALL.GIF", Gif(4));
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"RGB16.BMP out.png",
+       "RGB16.BMP: nothing was drawn: a 16-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+      {"RGB32.BMP out.png",
+       "RGB32.BMP: nothing was drawn: a 32-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+      {"--mode 640x480x8 TRUE.BMP out.png",
+       "TRUE.BMP: nothing was drawn: a 24-bit bitmap on an 8-bit screen; 24-bit bitmaps are "
+       "drawn on screens of 15, 16, 24 and 32 bits"},
+      {"TOPDOWN.BMP out.png",
+       "TOPDOWN.BMP: nothing was drawn: a top-down bitmap (negative height); only bottom-up "
+       "ones are drawn"},
+      {"DEEP.ICO out.png",
+       "DEEP.ICO: nothing was drawn: an icon of 32-bit images; icons and cursors are drawn from "
+       "an 8-, 4- or 1-bit image"},
+      {"PNG.ICO out.png",
+       "PNG.ICO: nothing was drawn: an icon of PNG images; icons and cursors are drawn from an "
+       "8-, 4- or 1-bit image"},
+      {"FOUR.PCX out.png",
+       "FOUR.PCX: nothing was drawn: a PCX picture of 4 planes; pictures of one and of three "
+       "planes are drawn"},
+      // A GIF fills its logical screen before any image: off the screen it draws nothing.
+      {"--at 0,480 SMALL.GIF out.png",
+       "SMALL.GIF: nothing was drawn: the picture (4 x 1) at 0,480 lies outside the 640 x 480 "
+       "screen"},
+      {"--at 640,0 TRUE.BMP out.png",
+       "TRUE.BMP: nothing was drawn: the picture (2 x 1) at 640,0 lies outside the 640 x 480 "
+       "screen"},
+      {"--at -2,5 TRUE.BMP out.png",
+       "TRUE.BMP: nothing was drawn: the picture (2 x 1) at -2,5 lies outside the 640 x 480 "
+       "screen"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder_ / "out.png");
+    const ToolRun run = Render(c.arguments);
+    EXPECT_EQ(run.status, 3) << c.arguments;
+    EXPECT_EQ(run.err, "vorn-render: " + std::string(c.message) + "\n") << c.arguments;
+    const auto picture = reference::ReadPng(folder_ / "out.png");
+    ASSERT_TRUE(picture) << c.arguments;
+    for (uint32_t pixel : picture->argb) ASSERT_EQ(pixel, 0xFF000000) << c.arguments;
+  }
+}
+
+TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
+  const ToolRun help = Render("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(FirstLine(help.out),
+            "usage: vorn-render [--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png");
+  for (const char* option : {"\n  --mode WxHxD ", "\n  --at X,Y ", "\n  --help ", "\n  --version "})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // The usage after a refused command line is the one --help shows.
+  const ToolRun refused = Render("--bogus");
+  EXPECT_EQ(refused.err.substr(refused.err.find('\n') + 1), help.out);
+
+  const ToolRun version = Render("--version a.bmp");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, std::string("vorn-render ") + VORN_PROJECT_VERSION + "\n");
+}
+
+}  // namespace
+
+}  // namespace vorn
