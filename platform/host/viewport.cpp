@@ -20,6 +20,19 @@ Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h) {
   return v;
 }
 
+Viewport WholeStepLetterbox(int window_w, int window_h, int frame_w, int frame_h) {
+  if (frame_w <= 0 || frame_h <= 0 || window_w < frame_w || window_h < frame_h) {
+    return Letterbox(window_w, window_h, frame_w, frame_h);
+  }
+  const int scale = FittingScale(window_w, window_h, frame_w, frame_h);
+  Viewport v;
+  v.w = frame_w * scale;
+  v.h = frame_h * scale;
+  v.x = (window_w - v.w) / 2;
+  v.y = (window_h - v.h) / 2;
+  return v;
+}
+
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy) {
   if (v.w <= 0 || v.h <= 0) {

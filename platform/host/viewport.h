@@ -22,6 +22,10 @@ struct Viewport {
 // when the window is one, a fractional one otherwise.
 Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h);
 
+// The largest whole-step scale of the frame that fits the window, centred, so every mode
+// pixel is a square of the same size; a window smaller than the frame gets Letterbox.
+Viewport WholeStepLetterbox(int window_w, int window_h, int frame_w, int frame_h);
+
 // The mode pixel under window pixel (wx, wy), held at the frame's edges.
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy);

@@ -39,6 +39,26 @@ TEST(ViewportTest, LetterboxKeepsTheAspectRatio) {
   }
 }
 
+TEST(ViewportTest, WholeStepsKeepEveryModePixelTheSameSquare) {
+  struct Case {
+    int window_w, window_h, frame_w, frame_h;
+    Viewport expected;
+  } cases[] = {
+      {1280, 960, 640, 480, {0, 0, 1280, 960}},      // exactly 2
+      {1920, 1000, 640, 480, {320, 20, 1280, 960}},  // 2.08 tall, 3 wide: 2, centred
+      {1000, 600, 640, 480, {180, 60, 640, 480}},    // 1.25 fits: 1, not 1.25
+      {1280, 960, 640, 400, {0, 80, 1280, 800}},     // the text screen
+      {480, 360, 640, 480, {0, 0, 480, 360}},        // smaller than the frame: shrunk to fit
+  };
+  for (const Case& c : cases) {
+    const Viewport v = pc::WholeStepLetterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
+    EXPECT_EQ(v.x, c.expected.x) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.y, c.expected.y) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.w, c.expected.w) << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(v.h, c.expected.h) << c.window_w << "x" << c.window_h;
+  }
+}
+
 TEST(ViewportTest, PointerMapsBackThroughTheSameScale) {
   struct Case {
     Viewport v;

@@ -1,0 +1,75 @@
+// vorn-load-image-time BITMAP [RUNS]: LoadImage of one bitmap at (0, 0) on the 640x480 32-bit
+// screen, RUNS times (default 50), the file served from memory through the DOS file layer;
+// prints the median and the fastest load in milliseconds. The same source is built natively
+// (bench, -DVORN_BENCH=ON) and as WebAssembly in the web build, run under node, so the web
+// build's loader can be compared with the native one on the same picture.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "import/loader.h"
+#include "platform/dos_files.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+#include "video/svga.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+using namespace vorn;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vorn-load-image-time BITMAP [RUNS]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+  std::ifstream in(argv[1], std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    std::fprintf(stderr, "vorn-load-image-time: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  pc::MachineScope machine;
+  pc::AddMemoryFile("D:\\PICTURE.BMP", bytes);
+  int16_t depth = 32;
+  SetMode640x480(depth);
+
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    std::string name = "D:\\PICTURE.BMP";
+    int16_t x = 0, y = 0;
+    const auto start = std::chrono::steady_clock::now();
+    LoadImage(name, x, y);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  // The loads drew the picture: for a 640x480 24-bit bitmap, every pixel as the file holds it.
+  const std::vector<uint32_t> shown = pc::ScanOut(machine.machine().Snapshot());
+  if (bytes.size() >= 54 + 640 * 480 * 3 && bytes[28] == 24) {
+    const size_t offset = bytes[10] | bytes[11] << 8 | bytes[12] << 16;
+    for (size_t y = 0; y < 480; ++y) {
+      for (size_t x = 0; x < 640; ++x) {
+        const uint8_t* p = bytes.data() + offset + (479 - y) * 640 * 3 + x * 3;
+        if (shown[y * 640 + x] != (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])) {
+          std::fprintf(stderr, "vorn-load-image-time: pixel (%zu, %zu) is not the picture's\n", x, y);
+          return 1;
+        }
+      }
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("LoadImage %s: median %.3f ms, fastest %.3f ms (%d runs)\n", argv[1],
+              ms[ms.size() / 2], ms.front(), runs);
+#ifdef __EMSCRIPTEN__
+  // The page's build yields in its waits: one wait here gives this build the same Asyncify
+  // instrumentation of the loader's calls.
+  emscripten_sleep(0);
+#endif
+  return 0;
+}

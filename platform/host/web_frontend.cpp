@@ -1,0 +1,147 @@
+// The web page frontend: see web_frontend.h. The page's side of each call is the object the
+// page hands to the module as `page` (web/page.js).
+#include "platform/host/web_frontend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/host/web_keys.h"
+#include "platform/host/web_text.h"
+#include "platform/mouse_driver.h"
+
+namespace vorn::pc {
+namespace {
+
+WebFrontend* current_page = nullptr;
+
+// Calls into the page.
+EM_JS(void, PageAttached, (), { Module.page.attached(); });
+EM_JS(void, PagePresent, (const uint32_t* rgba, int width, int height, const char* text), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                      UTF8ToString(text));
+});
+EM_JS(void, PageLayout, (int x, int y, int width, int height), {
+  Module.page.layout(x, y, width, height);
+});
+EM_JS(void, PageEcho, (const char* line), { Module.page.echo(UTF8ToString(line)); });
+EM_JS(void, PageEnded, (int status), { Module.page.ended(status); });
+// Sleeps until the page delivers input, or `ms` milliseconds (negative: no limit).
+EM_ASYNC_JS(void, PageNextInput, (double ms), { await Module.page.nextInput(ms); });
+
+}  // namespace
+
+WebFrontend::WebFrontend(Machine& machine) : CooperativeFrontend(machine) {
+  current_page = this;
+  PageAttached();  // the page reports its stage's size
+}
+
+WebFrontend::~WebFrontend() {
+  if (current_page == this) current_page = nullptr;
+}
+
+WebFrontend* WebFrontend::current() { return current_page; }
+
+int WebFrontend::RunOnPage(const std::function<void()>& flow) {
+  const int status = Run(flow);
+  // The screen keeps what the program left on it.
+  machine().Publish();
+  ShowPublished();
+  PageEnded(status);
+  return status;
+}
+
+void WebFrontend::EchoText(std::string_view line) {
+  const std::string text(line);
+  PageEcho(text.c_str());
+}
+
+void WebFrontend::Present(const Frame& frame) {
+  const int w = FrameWidth(frame), h = FrameHeight(frame);
+  rgba_.resize(size_t(w) * h);
+  ScanOut(frame, rgba_);
+  // 0x00RRGGBB words to the canvas's bytes red, green, blue, alpha.
+  for (uint32_t& p : rgba_) {
+    p = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+  }
+  const std::string text = ScreenText(frame);
+  PagePresent(rgba_.data(), w, h, text.c_str());
+  if (w > 0 && h > 0 && (w != frame_w_ || h != frame_h_)) {
+    frame_w_ = w;
+    frame_h_ = h;
+    Layout();
+  }
+}
+
+void WebFrontend::Yield(Clock::time_point until) {
+  double ms = -1;
+  if (until != Clock::time_point::max()) {
+    // Rounded up: a wake a moment early would only sleep again.
+    ms = double(std::max<int64_t>(
+        0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+  }
+  PageNextInput(ms);
+}
+
+void WebFrontend::PageResized(int stage_w, int stage_h) {
+  stage_w_ = stage_w;
+  stage_h_ = stage_h;
+  Layout();
+}
+
+void WebFrontend::Layout() {
+  viewport_ = WholeStepLetterbox(stage_w_, stage_h_, frame_w_, frame_h_);
+  PageLayout(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+}
+
+void WebFrontend::ToFrame(int x, int y, int& fx, int& fy) const {
+  WindowToFrame(viewport_, frame_w_, frame_h_, x, y, fx, fy);
+}
+
+void WebFrontend::PagePointer(int x, int y) {
+  int fx, fy;
+  ToFrame(x, y, fx, fy);
+  DeliverMotion(fx, fy);
+}
+
+void WebFrontend::PageButton(int x, int y, int button, bool down) {
+  static constexpr uint16_t kBits[] = {kLeftButton, kMiddleButton, kRightButton};
+  if (button < 0 || button > 2) return;
+  int fx, fy;
+  ToFrame(x, y, fx, fy);
+  DeliverButton(fx, fy, kBits[button], down);
+}
+
+bool WebFrontend::PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta) {
+  const std::optional<Key> key = PageKey(name, ctrl, alt_or_meta);
+  if (!key) return false;
+  DeliverKey(*key);
+  return true;
+}
+
+}  // namespace vorn::pc
+
+// The page's event handlers call these between the program's turns.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vorn_page_resized(int stage_w, int stage_h) {
+  if (auto* f = vorn::pc::WebFrontend::current()) f->PageResized(stage_w, stage_h);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorn_page_pointer(int x, int y) {
+  if (auto* f = vorn::pc::WebFrontend::current()) f->PagePointer(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorn_page_button(int x, int y, int button, int down) {
+  if (auto* f = vorn::pc::WebFrontend::current()) f->PageButton(x, y, button, down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int vorn_page_key(const char* name, int ctrl, int alt_or_meta) {
+  auto* f = vorn::pc::WebFrontend::current();
+  return f && f->PageKeyDown(name, ctrl != 0, alt_or_meta != 0) ? 1 : 0;
+}
+
+}  // extern "C"

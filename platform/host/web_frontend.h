@@ -1,0 +1,54 @@
+// The web page frontend: the program compiled to WebAssembly runs on the page's one thread, a
+// cooperative host of the frontend protocol (frontend_protocol.h). Its waits give the page its
+// turn (Asyncify unwinds the program until the next input event or the wait's deadline, so an
+// idle tab uses no processor time); the page's event handlers deliver pointer and key input
+// into the mouse driver and the keyboard buffer in that turn, so the mouse event routine runs
+// outside the program's flow, as on a DOS machine.
+//
+// The page (web/page.js) is the other half: it draws each presented frame into its canvas,
+// places the canvas where WholeStepLetterbox says, shows the last echoed line and the exit
+// status, and keeps the text screen as text for screen readers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "frontend_protocol.h"
+#include "viewport.h"
+
+namespace vorn::pc {
+
+class WebFrontend final : public CooperativeFrontend {
+ public:
+  explicit WebFrontend(Machine& machine);
+  ~WebFrontend() override;
+
+  // Runs the program; then shows the screen it left and tells the page its exit status.
+  int RunOnPage(const std::function<void()>& flow);
+
+  // The page's input, at device pixels of its stage (the area the canvas is placed in).
+  void PageResized(int stage_w, int stage_h);
+  void PagePointer(int x, int y);
+  void PageButton(int x, int y, int button, bool down);  // button: 0 left, 1 middle, 2 right
+  bool PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta);  // false: not a PC key
+
+  void EchoText(std::string_view line) override;
+
+  // The page's frontend while a program runs, or null.
+  static WebFrontend* current();
+
+ private:
+  void Present(const Frame& frame) override;
+  void Yield(Clock::time_point until) override;
+  void Layout();  // places the canvas for the stage and the frame size
+  void ToFrame(int x, int y, int& fx, int& fy) const;
+
+  int stage_w_ = kBaseFrameWidth, stage_h_ = kBaseFrameHeight;
+  int frame_w_ = kBaseFrameWidth, frame_h_ = kBaseFrameHeight;
+  Viewport viewport_{0, 0, kBaseFrameWidth, kBaseFrameHeight};
+  std::vector<uint32_t> rgba_;
+};
+
+}  // namespace vorn::pc

@@ -1,0 +1,18 @@
+// The host side of a program's entry in the web page: the machine, drive C:, the page.
+#pragma once
+
+#include <functional>
+
+#include "../machine.h"
+
+namespace vorn::pc {
+
+// The folder drive C: maps to in the page's file system; the page puts the pictures there
+// before the program starts.
+inline constexpr char kPageDriveFolder[] = "/drive_c";
+
+// Creates the machine from `config` with drive C: at kPageDriveFolder, runs `flow` on the
+// page and returns its exit status, which the page also shows.
+int RunPageProgram(const MachineConfig& config, const std::function<void()>& flow);
+
+}  // namespace vorn::pc

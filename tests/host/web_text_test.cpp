@@ -1,0 +1,46 @@
+// The text screen as the page's screen readers get it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/web_text.h"
+
+namespace vorn {
+namespace {
+
+// A text frame of `columns` x `rows` blank cells with grey on black attributes.
+pc::Frame TextFrame(uint16_t columns, uint16_t rows) {
+  pc::Frame f;
+  f.kind = pc::Frame::Kind::kText;
+  f.columns = columns;
+  f.rows = rows;
+  f.cells.assign(size_t(columns) * rows, uint16_t(' ' | 0x07 << 8));
+  return f;
+}
+
+void Put(pc::Frame& f, int row, int column, std::string_view text) {
+  for (char c : text) f.cells[size_t(row) * f.columns + column++] = uint16_t(uint8_t(c) | 0x07 << 8);
+}
+
+TEST(ScreenTextTest, RowsWithoutTrailingBlanksAndWithoutTheBlankRowsBelow) {
+  pc::Frame f = TextFrame(10, 5);
+  Put(f, 0, 2, "TITLE");
+  Put(f, 2, 0, "(X) Yes");
+  EXPECT_EQ(pc::ScreenText(f), "  TITLE\n\n(X) Yes");
+}
+
+TEST(ScreenTextTest, CharactersOutsidePrintableAsciiReadAsBlanks) {
+  pc::Frame f = TextFrame(4, 1);
+  f.cells = {uint16_t('A' | 0x07 << 8), 0x0700, uint16_t(0xDB | 0x07 << 8), uint16_t('Z' | 0x1F << 8)};
+  EXPECT_EQ(pc::ScreenText(f), "A  Z");
+}
+
+TEST(ScreenTextTest, BlankAndGraphicsFramesHaveNoText) {
+  EXPECT_EQ(pc::ScreenText(TextFrame(80, 25)), "");
+  pc::Frame graphics;
+  graphics.kind = pc::Frame::Kind::kGraphics;
+  EXPECT_EQ(pc::ScreenText(graphics), "");
+}
+
+}  // namespace
+}  // namespace vorn

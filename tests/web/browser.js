@@ -1,0 +1,181 @@
+// What the browser tests and measurements of the page share: the page served on 127.0.0.1,
+// headless Chromium through puppeteer-core, the canvas's pixels, and the readers of the
+// slide bitmaps and of the page's PNG screenshots.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const { serve } = require('../../web/serve.js');
+
+// The folder of the web build's page (build-web/page), or null when there is none.
+function pageFolder(given) {
+  const folder = path.resolve(given || path.join(__dirname, '../../build-web/page'));
+  return fs.existsSync(path.join(folder, 'vorn.wasm')) ? folder : null;
+}
+
+function chromiumPath() {
+  for (const candidate of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+    if (candidate && fs.existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+
+// Serves `folder` and starts headless Chromium; close() ends both.
+async function startBrowser(folder) {
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch {
+    throw new Error('puppeteer-core is missing: run scripts/install-deps.sh test');
+  }
+  const server = await serve(folder);
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // Chromium refuses to run as root inside its sandbox.
+    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+  });
+  return {
+    browser,
+    url: (query) => `http://127.0.0.1:${server.address().port}/${query}`,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+// Polls `condition` (an async function) until it returns a true value; returns that value.
+async function waitFor(what, condition, seconds = 10) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+}
+
+// The canvas as { width, height, rgba } (4 bytes a pixel).
+async function canvasPixels(page) {
+  const [width, height, base64] = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return [canvas.width, canvas.height, btoa(binary)];
+  });
+  return { width, height, rgba: Buffer.from(base64, 'base64') };
+}
+
+// An uncompressed bottom-up 24-bit bitmap as { width, height, rgba }.
+function readBitmap(file) {
+  const b = fs.readFileSync(file);
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  if (b.toString('latin1', 0, 2) !== 'BM' || b.readUInt16LE(28) !== 24 || height <= 0) {
+    throw new Error(`${file}: not a bottom-up 24-bit bitmap`);
+  }
+  const stride = (width * 3 + 3) & ~3;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + (height - 1 - y) * stride;
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 4;
+      rgba[at] = b[row + x * 3 + 2];
+      rgba[at + 1] = b[row + x * 3 + 1];
+      rgba[at + 2] = b[row + x * 3];
+      rgba[at + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// An 8-bit RGB or RGBA PNG without interlace (what a canvas saves) as { width, height, rgba }.
+function readPng(file) {
+  const b = fs.readFileSync(file);
+  if (b.readUInt32BE(0) !== 0x89504e47) throw new Error(`${file}: not a PNG`);
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < b.length;) {
+    const length = b.readUInt32BE(at), type = b.toString('latin1', at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const depth = body[8], colour = body[9], interlace = body[12];
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 0;
+      if (depth !== 8 || !channels || interlace) throw new Error(`${file}: unexpected PNG kind`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? line[i - channels] : 0, up = previous[i];
+      const corner = i >= channels ? previous[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up);
+        const pc = Math.abs(p - corner);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let c = 0; c < 3; ++c) rgba[(y * width + x) * 4 + c] = line[x * channels + c];
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? line[x * channels + 3] : 255;
+    }
+    previous = line;
+  }
+  return { width, height, rgba };
+}
+
+// The pixels of two pictures of one size that differ, as a list of [x, y] (at most `limit`).
+function differingPixels(a, b, limit = Infinity) {
+  if (a.width !== b.width || a.height !== b.height) {
+    throw new Error(`sizes differ: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  }
+  const found = [];
+  for (let y = 0; y < a.height && found.length < limit; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      const at = (y * a.width + x) * 4;
+      if (a.rgba[at] !== b.rgba[at] || a.rgba[at + 1] !== b.rgba[at + 1] ||
+          a.rgba[at + 2] !== b.rgba[at + 2]) {
+        found.push([x, y]);
+        if (found.length >= limit) break;
+      }
+    }
+  }
+  return found;
+}
+
+// Page coordinates of the middle of mode pixel (x, y) of the canvas as the page shows it.
+async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height,
+             modeWidth: canvas.width, modeHeight: canvas.height };
+  });
+  return [box.left + (x + 0.5) * box.width / box.modeWidth,
+          box.top + (y + 0.5) * box.height / box.modeHeight];
+}
+
+module.exports = {
+  pageFolder, chromiumPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  differingPixels, pagePoint,
+};

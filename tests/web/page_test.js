@@ -1,0 +1,234 @@
+// The web page in a real browser (headless Chromium): vorn's title frame is VORN.BMP pixel for
+// pixel, a press on each of the five buttons shows G, B, A and F, one slide per press, F12
+// saves the frame as a PNG, and a key ends the closing wait with status 0; vorntst answers
+// 8, 2 and Enter with the exact screens and rating line; a missing picture shows its message
+// and status 1.
+//
+//   node tests/web/page_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
+//
+// With VORN_SCREENSHOTS set, the page on the title picture is saved there as web_page.png.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const assert = require('node:assert/strict');
+const { test, before, after } = require('node:test');
+
+const {
+  pageFolder, chromiumPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  differingPixels, pagePoint,
+} = require('./browser.js');
+
+const folder = pageFolder(process.argv[2]);
+if (!folder) {
+  console.log('skip: no web build (build it with emcmake cmake -S . -B build-web)');
+  process.exit(77);
+}
+if (!chromiumPath()) {
+  console.log('skip: no Chromium (Debian: chromium)');
+  process.exit(77);
+}
+
+const pictures = path.join(folder, 'drive_c', 'VORN');
+const slides = ['VORN', 'G', 'B', 'A', 'F'].map((name) => readBitmap(path.join(pictures, `${name}.BMP`)));
+// The middle of each stage's button (the hot-spots of the presenter's slide table).
+const buttons = [[492, 408], [446, 425], [355, 357], [337, 412], [451, 364]];
+const kCursor = 16;  // the software cursor's square, drawn at the pointer position
+
+let session;
+before(async () => { session = await startBrowser(folder); });
+after(async () => { if (session) await session.close(); });
+
+async function openPage(query, prepare) {
+  const page = await session.browser.newPage();
+  await page.setViewport({ width: 1400, height: 1100 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (prepare) await prepare(page);
+  await page.goto(session.url(query));
+  await waitFor('the first frame', () => page.evaluate(() => window.vornPage.frames > 0));
+  return { page, errors };
+}
+
+const vornPage = (page) => page.evaluate(() => window.vornPage);
+
+// Waits until the canvas shows `picture` everywhere outside the cursor's square at (cx, cy).
+async function expectPicture(page, picture, cx, cy, what) {
+  let differing = [];
+  try {
+    await waitFor(what, async () => {
+      const shown = await canvasPixels(page);
+      if (shown.width !== picture.width || shown.height !== picture.height) return false;
+      differing = differingPixels(shown, picture);
+      return differing.every(([x, y]) => x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor);
+    });
+  } catch (error) {
+    const outside = differing.filter(([x, y]) => !(x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor));
+    assert.fail(`${what}: ${outside.length} pixels outside the cursor differ, e.g. ${outside.slice(0, 3).join(' ')}`);
+  }
+  return differing.length;
+}
+
+async function pointAt(page, x, y) {
+  await page.mouse.move(...await pagePoint(page, x, y));
+}
+
+test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends with status 0', async () => {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-page-'));
+  const { page, errors } = await openPage('?program=vorn');
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+  // The pointer at a known place, away from the button: the cursor's square is the only
+  // part of the frame that may differ from the bitmap.
+  await pointAt(page, 40, 40);
+  const under = await expectPicture(page, slides[0], 40, 40, 'the title picture');
+  assert.ok(under > 0, 'the software cursor is drawn');
+  if (process.env.VORN_SCREENSHOTS) {
+    await pointAt(page, 470, 400);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.screenshot({ path: path.join(process.env.VORN_SCREENSHOTS, 'web_page.png') });
+  }
+
+  for (let stage = 0; stage < 4; ++stage) {
+    const [x, y] = buttons[stage];
+    await pointAt(page, x, y);
+    await page.mouse.down();
+    await expectPicture(page, slides[stage + 1], x, y, `stage ${stage + 1}: ${'GBAF'[stage]}`);
+    // Held down over the next stage's button too (the hot-spots overlap), the press has
+    // shown its one slide: the next comes only with the next press.
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await expectPicture(page, slides[stage + 1], x, y, `stage ${stage + 1} after the held press`);
+    await page.mouse.up();
+  }
+
+  // F12: the frame as a PNG, the same picture.
+  await page.keyboard.press('F12');
+  const saved = path.join(downloads, 'vorn-1.png');
+  await waitFor('the screenshot', () => fs.existsSync(saved));
+  const png = readPng(saved);
+  const [fx, fy] = buttons[3];
+  const differ = differingPixels(png, slides[4]);
+  assert.ok(differ.every(([x, y]) => x >= fx && x < fx + kCursor && y >= fy && y < fy + kCursor),
+            `the screenshot differs from F.BMP in ${differ.length} pixels`);
+
+  // The fifth press begins the closing wait, which clicks do not end and a key does.
+  const [x, y] = buttons[4];
+  await pointAt(page, x, y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.mouse.down();
+  await page.mouse.up();
+  assert.equal((await vornPage(page)).status, null, 'the closing wait is still on');
+  await page.keyboard.press('Space');
+  await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
+  assert.equal((await vornPage(page)).status, 0);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /VORN ended with status 0\./);
+  assert.deepEqual(errors, []);
+  await page.close();
+  fs.rmSync(downloads, { recursive: true, force: true });
+});
+
+// The rows of the text screen as the page keeps them for screen readers.
+const title = '                               VORN RATING TEST';
+const questions = [
+  'Is there fighting in your game?',
+  'Is there blood or in your game?',
+  "Is there an odd, strange or whimsical storyline in your game?",
+  'Is there profane language in your game?',
+  "Is there 'mature content' in your game?",
+];
+const questionScreen = (k, yes) =>
+  [title, questions[k], yes ? '(X) Yes' : '( ) Yes', yes ? '( ) No' : '(X) No'].join('\n');
+
+async function expectScreen(page, expected, what) {
+  let shown = '';
+  try {
+    await waitFor(what, async () => {
+      shown = await page.$eval('#screen-text', (e) => e.textContent);
+      return shown === expected;
+    });
+  } catch {
+    assert.equal(shown, expected, what);
+  }
+}
+
+// Every 8x16 cell of the canvas holds lit pixels exactly where the text has a character.
+async function expectCanvasText(page, text) {
+  const shown = await canvasPixels(page);
+  assert.equal(`${shown.width}x${shown.height}`, '640x400', 'the 80x25 text screen');
+  const rows = text.split('\n');
+  for (let row = 0; row < 25; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      const ch = (rows[row] || '')[column] || ' ';
+      let lit = false;
+      for (let y = row * 16; y < row * 16 + 16 && !lit; ++y) {
+        for (let x = column * 8; x < column * 8 + 8; ++x) {
+          const at = (y * 640 + x) * 4;
+          if (shown.rgba[at] | shown.rgba[at + 1] | shown.rgba[at + 2]) { lit = true; break; }
+        }
+      }
+      assert.equal(lit, ch !== ' ', `row ${row + 1}, column ${column + 1} ("${ch}")`);
+    }
+  }
+}
+
+test('vorntst: 8, 2 and Enter give the exact screens and the rating line', async () => {
+  const { page, errors } = await openPage('?program=vorntst');
+  await expectScreen(page, questionScreen(0, true), 'question 1');
+  await expectCanvasText(page, questionScreen(0, true));
+  await page.keyboard.press('8');
+  await expectScreen(page, questionScreen(0, false), 'question 1 after 8');
+  await page.keyboard.press('ArrowUp');   // an extended key: nothing
+  await page.keyboard.press('2');
+  await expectScreen(page, questionScreen(0, true), 'question 1 after 8, ArrowUp, 2');
+  await page.keyboard.press('Enter');     // 1: Yes
+  // 2: No, 3: Yes, 4: No, 5: Yes; three Yes in all.
+  for (const [k, keys] of [[1, ['2', 'Enter']], [2, ['Enter']], [3, ['8', 'Enter']], [4, ['Enter']]]) {
+    await expectScreen(page, questionScreen(k, true), `question ${k + 1}`);
+    for (const key of keys) await page.keyboard.press(key);
+  }
+  const result = [title, 'GAME IS RATED: A FOR AWESOME', 'PRESS ANY KEY TO CONTINUE...'].join('\n');
+  await expectScreen(page, result, 'the rating');
+  await expectCanvasText(page, result);
+  assert.equal((await vornPage(page)).status, null, 'it waits for a key');
+  await page.keyboard.press('x');
+  await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
+  assert.equal((await vornPage(page)).status, 0);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /VORNTST ended with status 0\./);
+  await expectScreen(page, result, 'the screen keeps its content');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('vorn: a missing picture shows its message and ends with status 1', async () => {
+  // The page's fetch of G.BMP fails: drive C: has no G.BMP.
+  const { page, errors } = await openPage('?program=vorn', async (p) => {
+    await p.setRequestInterception(true);
+    p.on('request', (request) => {
+      if (request.url().endsWith('/drive_c/VORN/G.BMP')) request.respond({ status: 404, body: '' });
+      else request.continue();
+    });
+  });
+  const [x, y] = buttons[0];
+  await pointAt(page, x, y);
+  await expectPicture(page, slides[0], x, y, 'the title picture');
+  await page.mouse.down();
+  await page.mouse.up();
+  await waitFor('the message', async () => (await vornPage(page)).message === 'Unknown type.');
+  // The message at the top left of the graphics screen, white on black, and the key wait.
+  const shown = await canvasPixels(page);
+  const white = differingPixels(shown, { ...shown, rgba: Buffer.alloc(shown.rgba.length) })
+    .filter(([px, py]) => py < 16 && px < 13 * 8);
+  assert.ok(white.length > 50, `the message's pixels: ${white.length}`);
+  assert.equal((await vornPage(page)).status, null, 'it waits for a key');
+  await page.keyboard.press('Enter');
+  await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
+  assert.equal((await vornPage(page)).status, 1);
+  assert.match(await page.$eval('#status', (e) => e.textContent),
+               /VORN ended with status 1\. Its last message: Unknown type\./);
+  assert.deepEqual(errors, []);
+  await page.close();
+});

@@ -1,0 +1,14 @@
+# Copies a native build's drive_c into the page's folder and lists its files, one path a line
+# relative to drive_c, in drive_c.txt beside it: the page fetches them into drive C: before
+# the program starts.
+#   cmake -DFROM=build/drive_c -DTO=build-web/web -P pack_drive.cmake
+if(NOT IS_DIRECTORY "${FROM}/VORN")
+  message(FATAL_ERROR "No slide pictures in ${FROM}: build the native kit first "
+                      "(cmake -S . -B build && cmake --build build), or set VORN_DRIVE_C.")
+endif()
+file(REMOVE_RECURSE "${TO}/drive_c")
+file(COPY "${FROM}/" DESTINATION "${TO}/drive_c")
+file(GLOB_RECURSE files RELATIVE "${TO}/drive_c" "${TO}/drive_c/*")
+list(SORT files)
+list(JOIN files "\n" listing)
+file(WRITE "${TO}/drive_c.txt" "${listing}\n")

@@ -1,0 +1,219 @@
+// The page's half of the web frontend (platform/host/web_frontend.*): it starts the program the
+// address names (?program=vorn or ?program=vorntst), fetches the pictures of drive C: into the
+// program's file system, draws the frames the program presents, places the canvas where the
+// program's layout says, hands pointer and key events to the program in its waits, and shows
+// its last message and exit status.
+'use strict';
+
+const programs = {
+  vorn: { title: 'VORN', drive: true },
+  vorntst: { title: 'VORNTST', drive: false },
+};
+
+// What the page has seen, for its tests and measurements.
+const vornPage = window.vornPage = {
+  program: null,
+  frames: 0,
+  firstFrameAt: null,   // performance.now() of the first frame drawn
+  lastFrameAt: null,
+  status: null,         // the exit status, once the program has ended
+  message: '',          // the last line the program echoed
+  screenshots: 0,
+};
+
+const stage = document.getElementById('stage');
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d');
+const statusLine = document.getElementById('status');
+const screenText = document.getElementById('screen-text');
+
+let module = null;  // the running program
+let wake = null;    // resolves the program's wait for input
+let wakeTimer = 0;
+
+function wakeProgram() {
+  if (!wake) return;
+  const resolve = wake;
+  wake = null;
+  clearTimeout(wakeTimer);
+  resolve();
+}
+
+// What the program calls (EM_JS in web_frontend.cpp).
+const page = {
+  attached() { reportStageSize(); },
+  present(rgba, width, height, text) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    const now = performance.now();
+    if (vornPage.firstFrameAt === null) vornPage.firstFrameAt = now;
+    vornPage.lastFrameAt = now;
+    vornPage.frames++;
+    if (screenText.textContent !== text) screenText.textContent = text;
+    screenText.hidden = text === '';
+  },
+  layout(x, y, width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    Object.assign(canvas.style, {
+      left: `${x / ratio}px`, top: `${y / ratio}px`,
+      width: `${width / ratio}px`, height: `${height / ratio}px`,
+    });
+  },
+  echo(line) { vornPage.message = line; },
+  ended(status) {
+    vornPage.status = status;
+    const message = vornPage.message ? ` Its last message: ${vornPage.message}` : '';
+    showStatus(`${programs[vornPage.program].title} ended with status ${status}.${message}`,
+               status !== 0);
+  },
+  // The program waits: resolved by the next input event, or after `ms` (negative: never).
+  nextInput(ms) {
+    return new Promise((resolve) => {
+      wake = resolve;
+      if (ms >= 0) wakeTimer = setTimeout(wakeProgram, ms);
+    });
+  },
+};
+
+function showStatus(text, failed = false) {
+  statusLine.hidden = false;
+  statusLine.textContent = text;
+  statusLine.classList.toggle('failed', failed);
+}
+
+function reportStageSize() {
+  if (!module) return;
+  const ratio = window.devicePixelRatio || 1;
+  module._vorn_page_resized(Math.floor(stage.clientWidth * ratio),
+                            Math.floor(stage.clientHeight * ratio));
+}
+
+// A pointer event's place on the stage, in device pixels.
+function stagePoint(event) {
+  const box = stage.getBoundingClientRect();
+  const ratio = window.devicePixelRatio || 1;
+  return [Math.floor((event.clientX - box.left) * ratio),
+          Math.floor((event.clientY - box.top) * ratio)];
+}
+
+function running() { return module && vornPage.status === null; }
+
+stage.addEventListener('pointermove', (event) => {
+  if (!running()) return;
+  module._vorn_page_pointer(...stagePoint(event));
+  wakeProgram();
+});
+stage.addEventListener('pointerdown', (event) => {
+  if (!running()) return;
+  stage.focus();
+  stage.setPointerCapture(event.pointerId);
+  module._vorn_page_button(...stagePoint(event), event.button, 1);
+  wakeProgram();
+  event.preventDefault();
+});
+stage.addEventListener('pointerup', (event) => {
+  if (!running()) return;
+  module._vorn_page_button(...stagePoint(event), event.button, 0);
+  wakeProgram();
+});
+stage.addEventListener('contextmenu', (event) => event.preventDefault());
+
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'F12') {
+    event.preventDefault();
+    saveScreenshot();
+    return;
+  }
+  if (!running()) return;
+  const bytes = module.lengthBytesUTF8(event.key) + 1;
+  const name = module._malloc(bytes);
+  module.stringToUTF8(event.key, name, bytes);
+  const taken = module._vorn_page_key(name, event.ctrlKey ? 1 : 0,
+                                      event.altKey || event.metaKey ? 1 : 0);
+  module._free(name);
+  if (taken) {
+    event.preventDefault();
+    wakeProgram();
+  }
+});
+
+new ResizeObserver(reportStageSize).observe(stage);
+
+function saveScreenshot() {
+  if (!vornPage.program) return;
+  canvas.toBlob((blob) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = `vorn-${++vornPage.screenshots}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }, 'image/png');
+}
+document.getElementById('save').addEventListener('click', saveScreenshot);
+document.getElementById('fullscreen').addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else stage.requestFullscreen();
+});
+
+// The pictures of drive C:, as the build packed them (drive_c.txt lists them). A picture
+// that cannot be fetched is left out: the program finds it missing, as on a disk without it.
+async function fetchDrive() {
+  const listing = await fetch('drive_c.txt');
+  if (!listing.ok) return [];
+  const names = (await listing.text()).split('\n').filter((n) => n !== '');
+  const files = await Promise.all(names.map(async (name) => {
+    const response = await fetch(`drive_c/${name}`);
+    return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
+  }));
+  return files.filter((f) => f !== null);
+}
+
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`cannot load ${src}`));
+    document.head.appendChild(script);
+  });
+}
+
+async function start(name) {
+  vornPage.program = name;
+  document.title = programs[name].title;
+  document.getElementById('chooser').hidden = true;
+  document.getElementById(`choose-${name}`).setAttribute('aria-current', 'page');
+  document.querySelector('header .tools').hidden = false;
+  stage.hidden = false;
+  showStatus(`Starting ${programs[name].title}...`);
+  const [files] = await Promise.all([programs[name].drive ? fetchDrive() : [],
+                                     loadScript(`${name}.js`)]);
+  await window.VornProgram({
+    page,
+    preRun: [(m) => {
+      module = m;  // the program calls the page before the module's promise is kept
+      if (!programs[name].drive) return;  // vorntst reads no files
+      m.FS.mkdir('/drive_c');
+      for (const [path, bytes] of files) {
+        let folder = '/drive_c';
+        for (const part of path.split('/').slice(0, -1)) {
+          folder += `/${part}`;
+          if (!m.FS.analyzePath(folder).exists) m.FS.mkdir(folder);
+        }
+        m.FS.writeFile(`/drive_c/${path}`, bytes);
+      }
+    }],
+    onAbort: (what) => showStatus(`${programs[name].title} stopped: ${what}`, true),
+  });
+  reportStageSize();
+  stage.focus();
+  showStatus(`${programs[name].title} is running.`);
+}
+
+const wanted = new URLSearchParams(location.search).get('program');
+if (wanted in programs) {
+  start(wanted).catch((error) => showStatus(String(error), true));
+}

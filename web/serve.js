@@ -1,0 +1,74 @@
+// A small static server for the page: serves one folder on 127.0.0.1 only.
+//
+//   node web/serve.js FOLDER [PORT]     (PORT 0 or none: any free port; the URL is printed)
+//
+// Also used by the browser tests: serve(folder, port) resolves to the running server.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+  '.bmp': 'image/bmp',
+};
+
+function serve(folder, port = 0) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
+      response.end(data);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+  const [folder, port] = process.argv.slice(2);
+  if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
+    console.error('usage: node web/serve.js FOLDER [PORT]   (FOLDER holds index.html)');
+    process.exit(2);
+  }
+  serve(folder, Number(port || 0)).then((server) => {
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    console.log(`Serving ${path.resolve(folder)} at ${url}`);
+    console.log(`  VORN:    ${url}?program=vorn`);
+    console.log(`  VORNTST: ${url}?program=vorntst`);
+    console.log('Press Ctrl-C to stop.');
+  }, (error) => {
+    console.error(`cannot serve on 127.0.0.1:${port}: ${error.message}`);
+    process.exit(1);
+  });
+}
