@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs the kit:
 #   ./run.sh [vorntst] [OPTION...]   the questionnaire, vorntst, in this terminal
 #   ./run.sh vorn [OPTION...]        the presentation, vorn, in a window
+#   ./run.sh web [PORT]              both in a web page (WebAssembly), served on 127.0.0.1
 # The options go to the program (--help lists them). The program runs in the folder
 # ./run.sh was started from, so vorn's F12 screenshots land there. VORN_JOBS sets the build's
 # parallel jobs (default: the number of processors).
@@ -11,13 +12,13 @@ build="$root/build"
 
 program=vorntst
 case "${1:-}" in
-  vorntst | vorn) program=$1; shift ;;
+  vorntst | vorn | web) program=$1; shift ;;
   -*) ;;  # options for vorntst
   "") ;;
-  *) echo "usage: ./run.sh [vorntst|vorn] [OPTION...]" >&2; exit 2 ;;
+  *) echo "usage: ./run.sh [vorntst|vorn|web] [OPTION...]" >&2; exit 2 ;;
 esac
 
-"$root/scripts/install-deps.sh" run
+"$root/scripts/install-deps.sh" "$([ "$program" = web ] && echo web || echo run)"
 
 # Progress of the build on one line of the terminal, rewritten in place and wiped at the end,
 # so the program starts on a clean terminal; one line per stage when the output is not a
@@ -37,17 +38,35 @@ show_progress() {
   fi
 }
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  echo "Configuring the build in build/ (first run)..."
-  mkdir -p "$build"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TESTS=OFF \
-    >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
-  echo "Building vorn, vorntst and the slide pictures..."
-fi
-if ! cmake --build "$build" -j "${VORN_JOBS:-$(nproc)}" 2>&1 | tee "$build/build.log" | show_progress; then
-  echo "The build failed; what it said:" >&2
-  cat "$build/build.log" >&2
-  exit 1
+# Configures FOLDER on its first run (with the configure command that follows), then builds
+# it; `what` names it in the messages.
+#   configure_and_build FOLDER WHAT BUILT-WHAT COMMAND...
+configure_and_build() {
+  local folder=$1 what=$2 built=$3
+  shift 3
+  if [ ! -f "$folder/CMakeCache.txt" ]; then
+    echo "Configuring $what in ${folder#"$root"/}/ (first run)..."
+    mkdir -p "$folder"
+    "$@" >"$folder/configure.log" 2>&1 || { cat "$folder/configure.log" >&2; exit 1; }
+    echo "Building $built..."
+  fi
+  if ! cmake --build "$folder" -j "${VORN_JOBS:-$(nproc)}" 2>&1 | tee "$folder/build.log" | show_progress; then
+    echo "${what^} failed; what it said:" >&2
+    cat "$folder/build.log" >&2
+    exit 1
+  fi
+}
+
+configure_and_build "$build" "the build" "vorn, vorntst and the slide pictures" \
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TESTS=OFF
+
+# The page: the web build (emscripten) with the slide pictures the native build drew, served
+# by a small static server until Ctrl-C.
+if [ "$program" = web ]; then
+  web="$root/build-web"
+  configure_and_build "$web" "the web build" "the web page" \
+    emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DVORN_DRIVE_C="$build/drive_c"
+  exec node "$root/web/serve.js" "$web/page" "${1:-8080}"
 fi
 
 if [ "$program" = vorn ] && [ ! -x "$build/vorn" ]; then

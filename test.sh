@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs every test, one step after another, each in a
 # build folder of its own (never build/, which ./run.sh makes without tests):
 #   release  Release build, every test                       build-release/
+#            (with the web page built in build-web/ for its browser tests)
 #   asan     Debug build under AddressSanitizer + UBSan      build-asan/
 #   tsan     Debug build under ThreadSanitizer, the tests labelled `threads`   build-tsan/
 #   fuzz     a short libFuzzer run of every image reader     build-fuzz/ (fuzz/run.sh)
@@ -69,6 +70,21 @@ junit_corpus_skips() {
        END { print n + 0 }' "$1"
 }
 
+# The web page (emscripten), which the release step's browser tests load: built after the
+# native build, whose slide pictures it packs.
+web_build() {
+  mkdir -p build-web
+  if ! emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DVORN_WERROR=ON \
+         -DVORN_DRIVE_C="$root/build-release/drive_c" >build-web/configure.log 2>&1; then
+    cat build-web/configure.log
+    return 1
+  fi
+  local start
+  start=$(date +%s)
+  cmake --build build-web -j "$jobs" || return 1
+  echo "web page built in $(($(date +%s) - start)) s"
+}
+
 ctest_step() {
   local name=$1 folder=$2 options=$3 ctest_options=$4
   local junit="$root/$folder/test-results.xml"
@@ -81,6 +97,10 @@ ctest_step() {
   fi
   if ! cmake --build "$folder" -j "$jobs"; then
     record "$name" 0 1 0 "build failed"
+    return
+  fi
+  if [ "$name" = release ] && ! web_build; then
+    record "$name" 0 1 0 "web build failed"
     return
   fi
   rm -f "$junit"

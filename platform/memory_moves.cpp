@@ -16,8 +16,6 @@
 namespace vorn::pc {
 namespace {
 
-constexpr size_t kStringStoreWords = 2048;  // 8 KB
-
 void CopyWordsMaskedPlain(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask) {
   for (size_t i = 0; i < words; ++i) {
     uint32_t v;
@@ -41,6 +39,8 @@ void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
 }
 
 #if VORN_X86_LANES
+
+constexpr size_t kStringStoreWords = 2048;  // 8 KB
 
 void CopyBytesSse2(uint8_t* to, const uint8_t* from, size_t count) {
   if (count < 16) return (void)std::memcpy(to, from, count);

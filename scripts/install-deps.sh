@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the kit needs to build, run and test, when any is missing.
-# Usage: scripts/install-deps.sh [run|test]   (run: what ./run.sh needs; test: everything)
+# Usage: scripts/install-deps.sh [run|web|test]
+#   run: what ./run.sh needs; web: also the web build (./run.sh web); test: everything, and
+#   the browser tests' npm packages (tests/web/package-lock.json).
 set -euo pipefail
 
 run_packages=(
@@ -15,18 +17,39 @@ test_packages=(
   libsdl2-image-dev libgif-dev giflib-tools netpbm libstb-dev
 )
 
+# The web build: Debian's emscripten (its JavaScript step needs node-acorn) and node; the
+# browser tests: Chromium, driven by puppeteer-core from npm.
+web_packages=(emscripten node-acorn nodejs)
+browser_test_packages=(chromium)
+
 wanted=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then wanted+=("${test_packages[@]}"); fi
+case "${1:-run}" in
+  web) wanted+=("${web_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${web_packages[@]}" "${browser_test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm comes with some node packages and on its own with Debian's.
+if [ "${1:-run}" = test ] && ! command -v npm >/dev/null; then missing+=(npm); fi
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+if [ ${#missing[@]} -ne 0 ]; then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+# The browser tests' client, as the lock file pins it.
+if [ "${1:-run}" = test ]; then
+  web_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  installed="$web_tests/node_modules/.package-lock.json"  # npm writes it on every install
+  if [ ! -f "$installed" ] || [ "$web_tests/package-lock.json" -nt "$installed" ]; then
+    echo "Installing the browser tests' npm packages" >&2
+    npm ci --prefix "$web_tests" --no-audit --no-fund --loglevel=error >&2
+  fi
+fi

@@ -19,6 +19,7 @@ const vornPage = window.vornPage = {
   status: null,         // the exit status, once the program has ended
   message: '',          // the last line the program echoed
   screenshots: 0,
+  onFrame: null,        // for measurements: called with (time, rgba, width) after each frame
 };
 
 const stage = document.getElementById('stage');
@@ -52,6 +53,7 @@ const page = {
     if (vornPage.firstFrameAt === null) vornPage.firstFrameAt = now;
     vornPage.lastFrameAt = now;
     vornPage.frames++;
+    if (vornPage.onFrame) vornPage.onFrame(now, rgba, width);
     if (screenText.textContent !== text) screenText.textContent = text;
     screenText.hidden = text === '';
   },

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from a build: the five slides as vorn shows them (each bitmap
 # loaded by the kit's own loader through vorn-render), vorn's window on the title picture
-# (under a private Xvfb display), and the questionnaire's first screen (vorntst in tmux).
+# (under a private Xvfb display), the questionnaire's first screen (vorntst in tmux), and the
+# web page on the title picture (taken by the browser test, from build-web/).
 # Usage: docs/screenshots/make_screenshots.sh [BUILD-DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,4 +37,11 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   sleep 0.5
   xwd -id "$window" -silent | convert xwd:- "$here/window_title.png"
   echo "window: window_title.png"
+fi
+
+# The web page on the title picture, as the browser test sees it (needs the web build).
+page="$here/../../build-web/page"
+if [ -f "$page/vorn.wasm" ] && command -v node >/dev/null; then
+  VORN_SCREENSHOTS="$here" node "$here/../../tests/web/page_test.js" "$page" >/dev/null &&
+    echo "web page: web_page.png"
 fi
