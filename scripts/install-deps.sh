@@ -18,9 +18,9 @@ test_packages=(
 )
 
 # The web build: Debian's emscripten (its JavaScript step needs node-acorn) and node; the
-# browser tests: Chromium, driven by puppeteer-core from npm.
+# browser tests: Chromium and Firefox, driven by puppeteer-core from npm.
 web_packages=(emscripten node-acorn nodejs)
-browser_test_packages=(chromium)
+browser_test_packages=(chromium firefox-esr)
 
 wanted=("${run_packages[@]}")
 case "${1:-run}" in

@@ -1,9 +1,10 @@
 // What the browser tests and measurements of the page share: the page served on 127.0.0.1,
-// headless Chromium through puppeteer-core, the canvas's pixels, and the readers of the
-// slide bitmaps and of the page's PNG screenshots.
+// headless Chromium or Firefox through puppeteer-core, the canvas's pixels, and the readers
+// of the slide bitmaps and of the page's PNG screenshots.
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
@@ -15,14 +16,19 @@ function pageFolder(given) {
   return fs.existsSync(path.join(folder, 'vorn.wasm')) ? folder : null;
 }
 
-function chromiumPath() {
-  for (const candidate of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (candidate && fs.existsSync(candidate)) return candidate;
-  }
-  return null;
+// The browser the tests drive: VORN_BROWSER=firefox for Firefox, else Chromium.
+const browserName = process.env.VORN_BROWSER === 'firefox' ? 'firefox' : 'chrome';
+const browserCandidates = {
+  chrome: ['/usr/bin/chromium', '/usr/bin/chromium-browser'],
+  firefox: ['/usr/bin/firefox-esr', '/usr/bin/firefox'],
+};
+
+function browserPath() {
+  return browserCandidates[browserName].find((candidate) => fs.existsSync(candidate)) || null;
 }
 
-// Serves `folder` and starts headless Chromium; close() ends both.
+// Serves `folder` and starts the browser headless, its downloads going to a folder of its own
+// (`downloads`); close() ends both.
 async function startBrowser(folder) {
   let puppeteer;
   try {
@@ -31,18 +37,34 @@ async function startBrowser(folder) {
     throw new Error('puppeteer-core is missing: run scripts/install-deps.sh test');
   }
   const server = await serve(folder);
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-page-'));
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath(),
+    browser: browserName,
+    executablePath: browserPath(),
     headless: true,
     // Chromium refuses to run as root inside its sandbox.
-    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+    args: browserName === 'chrome' && process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+    extraPrefsFirefox: {
+      'browser.download.dir': downloads,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+    },
   });
   return {
     browser,
+    name: browserName,
+    downloads,
     url: (query) => `http://127.0.0.1:${server.address().port}/${query}`,
+    // Lets the page save files into `downloads` (Firefox does from its preferences).
+    async allowDownloads(page) {
+      if (browserName !== 'chrome') return;
+      const cdp = await page.createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    },
     async close() {
       await browser.close();
       server.close();
+      fs.rmSync(downloads, { recursive: true, force: true });
     },
   };
 }
@@ -176,6 +198,6 @@ async function pagePoint(page, x, y) {
 }
 
 module.exports = {
-  pageFolder, chromiumPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint,
 };

@@ -1,8 +1,9 @@
-// The web page in a real browser (headless Chromium): vorn's title frame is VORN.BMP pixel for
-// pixel, a press on each of the five buttons shows G, B, A and F, one slide per press, F12
-// saves the frame as a PNG, and a key ends the closing wait with status 0; vorntst answers
-// 8, 2 and Enter with the exact screens and rating line; a missing picture shows its message
-// and status 1.
+// The web page in a real browser (headless Chromium, or Firefox with VORN_BROWSER=firefox):
+// vorn's title frame is VORN.BMP pixel for pixel, a press on each of the five buttons shows
+// G, B, A and F, one slide per press, F12 saves the frame as a PNG, and a key ends the closing
+// wait with status 0; the canvas is scaled by whole steps, centred, in the page and in full
+// screen; vorntst answers 8, 2 and Enter with the exact screens and rating line; a missing
+// picture shows its message and status 1.
 //
 //   node tests/web/page_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
 //
@@ -10,13 +11,12 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 
 const {
-  pageFolder, chromiumPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint,
 } = require('./browser.js');
 
@@ -25,8 +25,8 @@ if (!folder) {
   console.log('skip: no web build (build it with emcmake cmake -S . -B build-web)');
   process.exit(77);
 }
-if (!chromiumPath()) {
-  console.log('skip: no Chromium (Debian: chromium)');
+if (!browserPath()) {
+  console.log(`skip: no ${process.env.VORN_BROWSER || 'chromium'} to run the page in`);
   process.exit(77);
 }
 
@@ -75,10 +75,8 @@ async function pointAt(page, x, y) {
 }
 
 test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends with status 0', async () => {
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-page-'));
   const { page, errors } = await openPage('?program=vorn');
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.allowDownloads(page);
 
   // The pointer at a known place, away from the button: the cursor's square is the only
   // part of the frame that may differ from the bitmap.
@@ -105,9 +103,15 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
 
   // F12: the frame as a PNG, the same picture.
   await page.keyboard.press('F12');
-  const saved = path.join(downloads, 'vorn-1.png');
-  await waitFor('the screenshot', () => fs.existsSync(saved));
-  const png = readPng(saved);
+  const saved = path.join(session.downloads, 'vorn-1.png');
+  // Complete once it reads as a whole PNG (a browser may write it in pieces).
+  const png = await waitFor('the screenshot', () => {
+    try {
+      return readPng(saved);
+    } catch {
+      return null;
+    }
+  });
   const [fx, fy] = buttons[3];
   const differ = differingPixels(png, slides[4]);
   assert.ok(differ.every(([x, y]) => x >= fx && x < fx + kCursor && y >= fy && y < fy + kCursor),
@@ -122,13 +126,66 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
   await page.mouse.down();
   await page.mouse.up();
   assert.equal((await vornPage(page)).status, null, 'the closing wait is still on');
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 0);
   assert.match(await page.$eval('#status', (e) => e.textContent), /VORN ended with status 0\./);
   assert.deepEqual(errors, []);
   await page.close();
-  fs.rmSync(downloads, { recursive: true, force: true });
+});
+
+// The canvas's place on the page: its size a whole multiple of the frame's, centred on the
+// stage.
+async function canvasPlace(page) {
+  return page.evaluate(() => {
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return { scale: box.width / canvas.width, tall: box.height / canvas.height,
+             left: box.left - stage.left, right: stage.right - box.right,
+             top: box.top - stage.top, bottom: stage.bottom - box.bottom };
+  });
+}
+
+test('vorn: the canvas is scaled by whole steps, centred, in the page and in full screen', async () => {
+  const { page, errors } = await openPage('?program=vorn');
+  for (const [width, height, scale] of [[1400, 1100, 2], [1000, 800, 1], [2200, 1600, 3]]) {
+    await page.setViewport({ width, height });
+    const place = await waitFor(`the layout at ${width}x${height}`, async () => {
+      const p = await canvasPlace(page);
+      return p.scale === scale ? p : null;
+    });
+    assert.equal(place.tall, scale, 'square pixels');
+    assert.ok(Math.abs(place.left - place.right) <= 1 && Math.abs(place.top - place.bottom) <= 1,
+              `centred: ${JSON.stringify(place)}`);
+  }
+  // A click through that scale: the title's button at 3x.
+  const [x, y] = buttons[0];
+  await pointAt(page, x, y);
+  await page.mouse.down();
+  await expectPicture(page, slides[1], x, y, 'G after a click at 3x');
+  await page.mouse.up();
+
+  await page.setViewport({ width: 1400, height: 1100 });
+  await page.click('#fullscreen');
+  await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement?.id === 'stage'));
+  // The stage fills the screen (the viewport in Chromium, the screen's size in Firefox).
+  const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
+  const scale = Math.max(1, Math.min(Math.floor(w / 640), Math.floor(h / 480)));
+  const [left, top] = [Math.floor((w - 640 * scale) / 2), Math.floor((h - 480 * scale) / 2)];
+  const expected = { scale, tall: scale, left, right: w - 640 * scale - left,
+                     top, bottom: h - 480 * scale - top };
+  let place;
+  try {
+    await waitFor('the full-screen layout', async () => {
+      place = await canvasPlace(page);
+      return JSON.stringify(place) === JSON.stringify(expected);
+    });
+  } catch {
+    assert.deepEqual(place, expected, `full screen of ${w}x${h}`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 // The rows of the text screen as the page keeps them for screen readers.
