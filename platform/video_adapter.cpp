@@ -148,7 +148,10 @@ void VideoAdapter::Reset() {
   s.dac_reading = false;
 }
 
-uint8_t* VideoAdapter::Window() { return ProgramWindow(*state_); }
+uint8_t* VideoAdapter::Window() {
+  State& s = *state_;
+  return s.guarded ? FilledGuardedWindow(s) : s.window;
+}
 std::span<uint8_t> VideoAdapter::memory() {
   ReleaseGuardedWindow(*state_);              // the caller may write what the window shows
   state_->dirty_end = state_->memory.size();  // or anywhere else

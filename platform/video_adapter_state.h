@@ -79,8 +79,8 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory);
 // Moves a window and recomputes the A000h view.
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position);
 
-// What the program sees at A000h: the view, or the guarded buffer filled from it.
-uint8_t* ProgramWindow(VideoAdapter::State& s);
+// The guarded buffer, filled from the view when it is not yet.
+uint8_t* FilledGuardedWindow(VideoAdapter::State& s);
 // Stores the guarded buffer's bytes back into video memory (nothing for a view).
 void StoreGuardedWindow(VideoAdapter::State& s);
 // The same, and the buffer is filled afresh at the next access: video memory may change.

@@ -48,8 +48,7 @@ GuardedWindow::~GuardedWindow() { munmap(mapping_, mapping_bytes_); }
 
 uint8_t* GuardedWindow::bytes() { return mapping_ + guard_bytes_; }
 
-uint8_t* ProgramWindow(VideoAdapter::State& s) {
-  if (!s.guarded) return s.window;
+uint8_t* FilledGuardedWindow(VideoAdapter::State& s) {
   if (!s.guarded_filled) {
     std::memcpy(s.guarded->bytes(), s.window, kWindowBytes);
     s.guarded_filled = true;
