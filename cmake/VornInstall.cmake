@@ -50,6 +50,11 @@ if(TARGET vorn_window AND SDL2_FOUND)
 else()
   set(VORN_WINDOW_HAS_SDL FALSE)
 endif()
+if(TARGET vorn_window AND X11_FOUND)
+  set(VORN_WINDOW_HAS_X11 TRUE)
+else()
+  set(VORN_WINDOW_HAS_X11 FALSE)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vornConfig.cmake.in
   ${CMAKE_BINARY_DIR}/vornConfig.cmake INSTALL_DESTINATION ${VORN_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/vornConfigVersion.cmake

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/process_state.h"
+#include "platform/safe_point.h"
 
 namespace vorn {
 
@@ -23,6 +26,13 @@ ImageFile::ImageFile(std::string_view name) {
   const pc::DosOpenResult opened = pc::DosOpen(name);
   if (opened.status == pc::DosOpenStatus::kFailed) {
     AbortImageLoad("File error: " + std::string(name));
+  }
+  if (opened.status == pc::DosOpenStatus::kMissing) {
+    // It reads as an empty file, and the screen shows what the reader makes of that
+    // ("Unknown type." for a bitmap); the user's terminal learns which file it was and which
+    // host folder it was looked for in.
+    const std::filesystem::path folder = pc::HostPath(name).parent_path();
+    pc::EchoLine(std::string(name) + ": no such file in " + folder.string());
   }
   file_ = opened.file;
   length_ = pc::DosLength(file_);

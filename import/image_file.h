@@ -1,7 +1,8 @@
 // The image file of one load: the readers' only way to the DOS file services.
 //
 // An ImageFile opens its name read-only and closes it when it goes out of scope. A missing
-// file reads as an empty file (nothing is created on the disk). Reads name their file offset
+// file reads as an empty file (nothing is created on the disk); a line for the user's terminal
+// names it and the host folder it was looked for in. Reads name their file offset
 // or continue from the current position; bytes that lie past the end of the file leave the
 // buffer as it was, and no read ever writes past the buffer it is given. Header fields read
 // past the end therefore come back as 0.

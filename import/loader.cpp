@@ -56,6 +56,7 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
 }
 
 void AbortImageLoad(std::string_view text) {
+  const pc::FailureReport report(pc::kExitFailure);
   const std::string message(text);
   const int16_t left = 0, top = 0;
   // White on black. On an 8-bit screen white is palette entry 15; on a direct-colour screen

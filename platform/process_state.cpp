@@ -27,6 +27,7 @@ void ResetProcessState() {
   // text screen.
   detail::attention.store(0, std::memory_order_relaxed);
   detail::quit_status.store(130, std::memory_order_relaxed);
+  detail::failure_status.store(0, std::memory_order_relaxed);
   detail::console_backend = nullptr;
   for (StateReset reset : Registered()) reset();
 }

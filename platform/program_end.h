@@ -14,6 +14,25 @@ enum ExitStatus : int {
   kExitInterrupted = 130,
 };
 
+// The status of a program that a signal ended: 128 + the signal (SIGINT 130, SIGTERM 143,
+// SIGHUP 129).
+constexpr int ExitStatusForSignal(int signal_number) { return 128 + signal_number; }
+
+// Marks a failure being reported for its lifetime: the message is shown and the program waits
+// for its key before it ends with `status`. Meanwhile a request of the host to end the program
+// normally (the window closed: status 0) ends it with `status` instead, so closing the window
+// over "Unknown type." still ends with 1.
+class FailureReport {
+ public:
+  explicit FailureReport(int status);
+  ~FailureReport();
+  FailureReport(const FailureReport&) = delete;
+  FailureReport& operator=(const FailureReport&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Thrown by EndProgram; caught only by RunProgram (and by tests).
 struct ProgramEnd {
   int status;

@@ -12,7 +12,13 @@ void Attend() {
   const uint32_t what = attention.exchange(0, std::memory_order_acquire);
   Machine* machine = CurrentMachine();
   if (!machine) return;
-  if (what & kQuitRequested) EndProgram(quit_status.exchange(130, std::memory_order_relaxed));
+  if (what & kQuitRequested) {
+    int status = quit_status.exchange(130, std::memory_order_relaxed);
+    // A normal end asked for while a failure is being reported ends with the failure's status.
+    const int failure = failure_status.load(std::memory_order_relaxed);
+    if (status == kExitOk && failure != 0) status = failure;
+    EndProgram(status);
+  }
   if (what & kFrameDue) machine->Publish();
 }
 

@@ -16,6 +16,7 @@ namespace vorn::pc {
 namespace detail {
 inline std::atomic<uint32_t> attention{0};
 inline std::atomic<int> quit_status{130};  // the exit status a quit request ends with
+inline std::atomic<int> failure_status{0};  // of a failure being reported (FailureReport), or 0
 void Attend();  // publish the frame that is due, end the program when the host asked for it
 }  // namespace detail
 

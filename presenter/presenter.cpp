@@ -2,6 +2,7 @@
 // module, the software cursor, the mouse getters and the image loader in a fixed order.
 #include "presenter/presenter.h"
 
+#include <optional>
 #include <string>
 
 #include "import/loader.h"
@@ -28,14 +29,24 @@ bool Clicked(const Stage& stage, int16_t x, int16_t y, int16_t buttons) {
   return x > stage.left && x < stage.right && y > stage.top && y < stage.bottom && buttons == 1;
 }
 
-// Polls until the stage's hot-spot is clicked. Between passes the program thread sleeps until
-// the next mouse event or frame tick: nothing a pass reads can change before then.
+// With keys on: takes the keys typed so far, one at a time, until one of them presses the
+// button. The others are taken and ignored, so each key press acts at most once.
+bool TakeButtonKey() {
+  while (std::optional<pc::Key> key = pc::KeyboardPoll()) {
+    if (IsButtonKey(*key)) return true;
+  }
+  return false;
+}
+
+// Polls until the stage's hot-spot is clicked (or, with keys on, a button key is pressed).
+// Between passes the program thread sleeps until the next mouse event, key or frame tick:
+// nothing a pass reads can change before then.
 //
 // A click counts only when the left button has been seen up since the stage began, so that
 // the press that ended the previous stage, still held while the next picture appears, does
 // not fire this stage too (the hot-spots overlap). Holding a new press while moving into the
 // hot-spot still counts. The first stage follows no press, so it starts as if seen up.
-void WaitForClick(const Stage& stage, bool button_seen_up) {
+void WaitForClick(const Stage& stage, bool button_seen_up, bool keys) {
   for (;;) {
     MouseRefresh();
     const int16_t x = MouseX();
@@ -43,13 +54,20 @@ void WaitForClick(const Stage& stage, bool button_seen_up) {
     const int16_t buttons = MouseButtons();
     if ((buttons & 1) == 0) button_seen_up = true;
     if (button_seen_up && Clicked(stage, x, y, buttons)) return;
+    if (keys && TakeButtonKey()) return;
     pc::WaitForInputEvent();
   }
 }
 
 }  // namespace
 
-void RunPresentation() {
+bool IsButtonKey(const pc::Key& key) {
+  constexpr uint8_t kScanRight = 0x4D, kScanPageDown = 0x51;
+  return key == pc::CharKey(' ') || key == pc::CharKey('\r') ||
+         key == pc::ExtendedKey(kScanRight) || key == pc::ExtendedKey(kScanPageDown);
+}
+
+void RunPresentation(const PresentationOptions& options) {
   int16_t depth = 32;
   SetMode640x480(depth);
   MouseShow();
@@ -60,7 +78,7 @@ void RunPresentation() {
   MouseShow();
 
   for (size_t k = 0; k < kStages.size(); ++k) {
-    WaitForClick(kStages[k], /*button_seen_up=*/k == 0);
+    WaitForClick(kStages[k], /*button_seen_up=*/k == 0, options.keys);
     if (k + 1 == kStages.size()) break;
     MouseHide();
     ClearScreen(0);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace vorn {
 
 namespace presenter {
@@ -28,9 +30,21 @@ inline constexpr std::array<Stage, 5> kStages{{
 // Seconds the last picture stays up after its click, unless a key is pressed.
 inline constexpr int kClosingWaitSeconds = 10;
 
+// How the presentation takes its input.
+struct PresentationOptions {
+  // Keys act as a press on the current picture's button as well as clicks: Space, Enter,
+  // Right and Page Down (what presentation clickers send). Each key press advances one
+  // picture. Off: the pictures take only clicks, and keys change nothing until the closing
+  // wait, which a key ends in either case.
+  bool keys = false;
+};
+
 // The whole presentation on the current machine, from the mode switch to the return to text
 // mode. Returns normally at the end; a failure inside the library ends the program there.
-void RunPresentation();
+void RunPresentation(const PresentationOptions& options = {});
+
+// Whether a key acts as a press on the button when keys are on.
+bool IsButtonKey(const pc::Key& key);
 
 }  // namespace presenter
 

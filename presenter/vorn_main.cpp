@@ -5,12 +5,16 @@
 #include "platform/host/command_line.h"
 #include "platform/host/sdl_program.h"
 #include "presenter/presenter.h"
+#include "presenter/window_icon.h"
 
 using namespace vorn;
 
 namespace {
 
 constexpr pc::CommandOption kOptions[] = {
+    {"--keys", "",
+     "keys press the button too: Space, Enter, Right and Page Down (what\n"
+     "presentation clickers send); one key press shows the next picture"},
     {"--drive-c", "DIR",
      "present the pictures of the folder DIR, which becomes drive C:\n"
      "(DIR/VORN/VORN.BMP, G.BMP, B.BMP, A.BMP and F.BMP); without it,\n"
@@ -23,7 +27,8 @@ constexpr pc::ProgramDescription kProgram{
     "rating. A click on the button of each picture shows the next; after the last one\n"
     "any key, or 10 seconds, ends it. Alt+Enter: full screen; F12: a screenshot.\n"
     "Exit status: 0 done or the window closed; 1 no display, no VESA mode or a picture\n"
-    "the program cannot read; 2 a bad option.",
+    "the program cannot read (also when the window is closed over its message); 2 a bad\n"
+    "option; 130 Ctrl-C or SIGINT; 129 SIGHUP; 143 SIGTERM.",
     kOptions};
 
 }  // namespace
@@ -32,13 +37,17 @@ int main(int argc, char** argv) {
   pc::CommandValues options;
   if (auto status = pc::ReadCommandLine(argc, argv, kProgram, options)) return *status;
 
-  std::filesystem::path drive_c;
+  pc::WindowOptions window;
   if (auto it = options.find("--drive-c"); it != options.end()) {
     std::error_code ec;
     if (it->second.empty() || !std::filesystem::is_directory(it->second, ec)) {
       return pc::RefuseCommandLine(kProgram, "--drive-c: '" + it->second + "' is not a folder");
     }
-    drive_c = std::filesystem::absolute(it->second, ec);
+    window.drive_c = std::filesystem::absolute(it->second, ec);
   }
-  return pc::RunWindowedProgram("VORN", presenter::RunPresentation, drive_c);
+  window.icon = {presenter::kWindowIconSize, presenter::kWindowIconSize, presenter::kWindowIcon};
+  presenter::PresentationOptions presentation;
+  presentation.keys = options.contains("--keys");
+  return pc::RunWindowedProgram(
+      "VORN", [&presentation] { presenter::RunPresentation(presentation); }, window);
 }

@@ -7,13 +7,13 @@ set -euo pipefail
 
 run_packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libpng-dev
+  libsdl2-dev libpng-dev libx11-dev
   console-setup-linux
 )
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux xvfb xdotool xauth x11-apps imagemagick openbox
+  tmux xvfb xdotool xauth x11-apps x11-utils imagemagick openbox
   libsdl2-image-dev libgif-dev giflib-tools netpbm libstb-dev
 )
 

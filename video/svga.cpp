@@ -54,6 +54,7 @@ class ModeQuery {
 };
 
 [[noreturn]] void FailNoVesa() {
+  const pc::FailureReport report(pc::kExitFailure);
   RestoreTextMode();
   pc::ConsoleWriteLine("VESA not supported");
   pc::KeyboardWaitPress();
@@ -61,6 +62,7 @@ class ModeQuery {
 }
 
 [[noreturn]] void FailNoMode() {
+  const pc::FailureReport report(pc::kExitFailure);
   RestoreTextMode();
   pc::ConsoleWriteLine("VESA: Mode not found");
   pc::EndProgram(pc::kExitFailure);

@@ -2,6 +2,11 @@
 #include "platform/host/sdl_frontend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef VORN_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -76,6 +81,34 @@ uint8_t KeyCharacter(const SDL_Keysym& sym) {
   return 0;
 }
 
+// Whether a window manager runs that can make a window full screen. On a bare X server (no
+// window manager) SDL's request for full screen goes unanswered, yet SDL takes the window for
+// the display's size from then on: the picture was drawn for a size the window does not have.
+bool WindowManagerRuns(SDL_Window* window) {
+#ifdef VORN_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  // A window manager that follows the EWMH names its own window on the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                        XA_WINDOW, &type, &format, &count, &after,
+                                        &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return named;
+#else
+  (void)window;
+  return true;  // Wayland, or a build without X11: the compositor manages the windows
+#endif
+}
+
 uint16_t ButtonBit(uint8_t button) {
   switch (button) {
     case SDL_BUTTON_LEFT: return kLeftButton;
@@ -96,6 +129,10 @@ struct SdlFrontend::Sdl {
   std::vector<uint32_t> xrgb;
   int refresh_hz = 60;
   bool window_closed = false;
+  // Full screen without a window manager: the window covers the display itself, and this is
+  // where it stood before.
+  bool covering = false;
+  SDL_Rect windowed{};
 
   ~Sdl() {
     if (texture) SDL_DestroyTexture(texture);
@@ -113,6 +150,9 @@ SdlFrontend::~SdlFrontend() = default;
 std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_view title,
                                                std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SIGINT and SIGTERM are the program's entry's to handle (ending_signals.h), not an
+  // SDL_QUIT like the window's close button.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -177,6 +217,42 @@ void SdlFrontend::WindowSize(int& width, int& height) const {
 
 int SdlFrontend::RefreshHz() const { return sdl_->refresh_hz; }
 
+void SdlFrontend::ToggleFullScreen() {
+  Sdl& s = *sdl_;
+  if (!s.covering && WindowManagerRuns(s.window)) {
+    const bool full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // No window manager: the window itself is moved over the whole display, and back.
+  if (!s.covering) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &display) != 0) {
+      return;
+    }
+    SDL_GetWindowPosition(s.window, &s.windowed.x, &s.windowed.y);
+    SDL_GetWindowSize(s.window, &s.windowed.w, &s.windowed.h);
+    SDL_SetWindowBordered(s.window, SDL_FALSE);
+    SDL_SetWindowPosition(s.window, display.x, display.y);
+    SDL_SetWindowSize(s.window, display.w, display.h);
+    s.covering = true;
+  } else {
+    SDL_SetWindowSize(s.window, s.windowed.w, s.windowed.h);
+    SDL_SetWindowPosition(s.window, s.windowed.x, s.windowed.y);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    s.covering = false;
+  }
+}
+
+void SdlFrontend::SetIcon(int width, int height, std::span<const uint32_t> argb) {
+  if (width <= 0 || height <= 0 || argb.size() < size_t(width) * size_t(height)) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(argb.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(sdl_->window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
 void SdlFrontend::Pump(Clock::time_point until) {
   // Rounded up: a wait of 0 ms would only poll, and the loop would spin until `until`.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
@@ -207,7 +283,8 @@ void SdlFrontend::HandleEvent(const void* event) {
   int fx = 0, fy = 0;
   switch (e.type) {
     case SDL_QUIT:
-      // Closing the window ends the program normally; an interrupt from the terminal does not.
+      // Closing the window ends the program normally (a failure being reported keeps its
+      // status); a quit for any other reason counts as an interrupt.
       RequestEnd(s.window_closed ? kExitOk : kExitInterrupted);
       break;
     case SDL_WINDOWEVENT:
@@ -235,16 +312,14 @@ void SdlFrontend::HandleEvent(const void* event) {
     case SDL_KEYDOWN: {
       const SDL_Keysym& sym = e.key.keysym;
       if ((sym.sym == SDLK_RETURN || sym.sym == SDLK_KP_ENTER) && (sym.mod & KMOD_ALT)) {
-        if (!e.key.repeat) {
-          const bool full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-          SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
+        if (!e.key.repeat) ToggleFullScreen();
         break;
       }
       if (sym.sym == SDLK_F12) {
         if (!e.key.repeat) SaveScreenshot();
         break;
       }
+      if (e.key.repeat) break;  // a key held down is one press, not a stream of them
       if (const uint8_t ch = KeyCharacter(sym)) {
         DeliverKey(CharKey(char(ch)));
       } else if (const uint8_t scan = ExtendedScan(sym.sym)) {
@@ -297,7 +372,7 @@ void SdlFrontend::SaveScreenshot() {
   const std::filesystem::path name = NextScreenshotName(std::filesystem::current_path(ec));
   std::string error;
   if (WritePng(name, shown(), error)) {
-    std::fprintf(stderr, "Screenshot saved: %s\n", name.filename().c_str());
+    std::fprintf(stderr, "Screenshot saved: %s\n", name.c_str());
   } else {
     std::fprintf(stderr, "Screenshot not saved: %s\n", error.c_str());
   }

@@ -4,11 +4,13 @@
 // which SDL requires; the program runs on a second thread.
 //
 // Window keys: Alt+Enter toggles full screen; F12 saves the visible frame as a PNG in the
-// current directory. Closing the window ends the program at its next safe point.
+// current directory and prints its full path. A key held down is one press (no auto-repeat).
+// Closing the window ends the program at its next safe point.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,8 @@ class SdlFrontend final : public ThreadedFrontend {
   static void PushMouseEvent(int window_x, int window_y, bool left_down);
   // The window's size in window pixels (main thread).
   void WindowSize(int& width, int& height) const;
+  // The window's icon: width x height pixels, 0xAARRGGBB, rows from the top (main thread).
+  void SetIcon(int width, int height, std::span<const uint32_t> argb);
   int RefreshHz() const override;
 
  private:
@@ -43,6 +47,7 @@ class SdlFrontend final : public ThreadedFrontend {
 
   void HandleEvent(const void* event);
   void Redraw();  // the texture again, after the window was exposed or resized
+  void ToggleFullScreen();
   void SaveScreenshot();
 
   std::unique_ptr<Sdl> sdl_;

@@ -32,6 +32,9 @@ cases=(
   "vorn|--drive-c=|2|stderr|^vorn: --drive-c: '' is not a folder$"
   "vorn|--drive-c $work --version|0|stdout|^vorn [0-9]+\.[0-9]+$"
   "vorn|--drive-c $work extra|2|stderr|^vorn: unexpected argument 'extra'$"
+  "vorn|--help|0|stdout|^  --keys +keys press the button too: Space, Enter, Right and Page Down"
+  "vorn|--keys=yes|2|stderr|^vorn: --keys takes no value$"
+  "vorn|--keys --drive-c $work --version|0|stdout|^vorn [0-9]+\.[0-9]+$"
 )
 
 for entry in "${cases[@]}"; do

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     window->RequestEnd(0);
   });
-  const int status = window->Run(presenter::RunPresentation);
+  const int status = window->Run([] { presenter::RunPresentation(); });
   clicker.join();
 
   const double frame_ms = 1000.0 / window->RefreshHz();

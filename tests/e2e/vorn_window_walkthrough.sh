@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorn in a real window: the title picture opens; a click beside the button changes nothing;
 # clicks on the five buttons walk through G, B, A and F into the closing wait; F12 saves the
-# frame as a PNG; a key ends the program with status 0. Every stage's window is compared
+# frame as a PNG in the folder vorn was started from and says its full path; a key ends the
+# program with status 0. Every stage's window is compared
 # with its bitmap.
 # Usage: vorn_window_walkthrough.sh VORN
 set -u
@@ -46,6 +47,10 @@ size=$(identify -format '%wx%h' "$work/vorn-1.png")
 diff=$(compare -metric AE "$work/vorn-1.png" "$pictures/F.BMP" null: 2>&1 | awk '{print int($1)}')
 [ "$diff" -le 256 ] || fail "the F12 screenshot differs from F.BMP in $diff pixels"
 echo "ok: F12 screenshot ($diff pixels under the cursor differ)"
+# In the folder vorn was started from, and its full path said on the terminal.
+saved="Screenshot saved: $(cd "$work" && pwd -P)/vorn-1.png"
+grep -qxF "$saved" "$work/vorn.out" || { cat "$work/vorn.out"; fail "vorn did not say '$saved'"; }
+echo "ok: $saved"
 kill -0 "$vorn_pid" 2>/dev/null || fail "vorn ended on F12"
 
 # A key ends the wait at once.

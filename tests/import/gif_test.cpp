@@ -542,8 +542,10 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
     LoadGif(name, x, y);
   });
   EXPECT_EQ(end.status, pc::kExitFailure);
-  ASSERT_FALSE(end.echoed.empty());
-  EXPECT_EQ(end.echoed.front(), "GIF Decode Error: Unexpected end of file pos: 1");
+  // The terminal learns which file was missing and where, then the reader's error.
+  EXPECT_EQ(end.echoed, (std::vector<std::string>{
+                            "D:\\NONE.GIF: no such file in " + folder.string(),
+                            "GIF Decode Error: Unexpected end of file pos: 1"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder));  // nothing was created
   std::filesystem::remove_all(folder);
 

@@ -159,7 +159,10 @@ TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing
   // While the key was awaited the message stood in the top-left corner: its 13 cells of
   // 8x16 in white on black, the rest of the screen as it was.
   ExpectMessageShown(frontend, 13, uint32_t(kMarker));
-  EXPECT_EQ(frontend.echoed(), std::vector<std::string>{"Unknown type."});
+  // The terminal learns which file was missing and where it was looked for.
+  EXPECT_EQ(frontend.echoed(),
+            (std::vector<std::string>{"C:\\MISSING.bmp: no such file in " + folder.string(),
+                                      "Unknown type."}));
   // The key ended the wait and was taken; the display is back in text mode.
   EXPECT_EQ(frontend.script_left(), 0u);
   EXPECT_EQ(machine().keyboard().waiting(), 0u);
@@ -188,6 +191,34 @@ TEST_F(LoaderTest, TheFailureMessageIsWhiteOnBlackAtEveryDepth) {
                 std::ptrdiff_t(8 * text.size() * 16));
     }
   }
+}
+
+// A host's request to end normally while the failure message waits for its key (the window
+// closed) keeps the failure's status; an end for a signal keeps the signal's.
+TEST_F(LoaderTest, EndAskedForDuringTheFailureMessageKeepsItsStatus) {
+  struct EndCase {
+    const char* what;
+    int requested, expected;
+  };
+  for (EndCase c : {EndCase{"window closed", pc::kExitOk, pc::kExitFailure},
+                    EndCase{"SIGTERM", 143, 143}, EndCase{"SIGHUP", 129, 129}}) {
+    Boot(pc::MachineConfig{});
+    const std::filesystem::path folder = FreshTempFolder("vorn_loader_close");
+    std::filesystem::create_directories(folder / "VORN");
+    pc::SetDriveFolder('C', folder);
+    pc::HeadlessFrontend frontend(machine());
+    frontend.Script([&] { pc::RequestQuit(c.requested); });
+    SetMode(32);
+    std::string name = "C:\\VORN\\G.BMP";
+    EXPECT_EQ(EndStatus([&] { Load(name); }), c.expected) << c.what;
+    EXPECT_EQ(frontend.echoed().back(), "Unknown type.") << c.what;
+  }
+  // Once the program is past its failures, a normal end is a normal end again.
+  EXPECT_EQ(EndStatus([] {
+              pc::RequestQuit(pc::kExitOk);
+              pc::SafePoint();
+            }),
+            pc::kExitOk);
 }
 
 TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {

@@ -87,7 +87,13 @@ class PresentationTest : public MachineTest {
     return kNoPicture;
   }
 
-  int Run() { return pc::RunProgram(presenter::RunPresentation); }
+  int Run(presenter::PresentationOptions options = {}) {
+    return pc::RunProgram([&options] { presenter::RunPresentation(options); });
+  }
+  int RunWithKeys() { return Run(presenter::PresentationOptions{.keys = true}); }
+  void Type(pc::Key key) {
+    fe().Script([this, key] { fe().Type(key); });
+  }
 
   // Clicks through all five stages; `clicked_at` is the time the closing wait began, and
   // `during_wait` runs at its waits after that.
@@ -288,6 +294,79 @@ TEST_F(PresentationTest, TheCursorLeavesNoPatchOfTheOldPicture) {
     EXPECT_EQ(c.problem, "") << "picture " << c.picture << ", cursor at " << c.cursor_x << ", "
                              << c.cursor_y;
   }
+}
+
+// ---- With keys on (vorn --keys).
+
+const pc::Key kSpace = pc::CharKey(' ');
+const pc::Key kEnter = pc::CharKey('\r');
+const pc::Key kRight = pc::ExtendedKey(0x4D);
+const pc::Key kPageDown = pc::ExtendedKey(0x51);
+
+TEST_F(PresentationTest, WithKeysEachButtonKeyAdvancesOnePicture) {
+  Look();
+  for (pc::Key key : {kSpace, kEnter, kRight, kPageDown}) {
+    Type(key);
+    Look();
+  }
+  pc::Clock::time_point last_key_at;
+  Type(kSpace);  // the fifth press: the closing wait begins
+  fe().Script([this, &last_key_at] { last_key_at = fe().Now(); });
+  EXPECT_EQ(RunWithKeys(), pc::kExitOk);
+  EXPECT_THAT(seen_, ::testing::ElementsAre(0, 1, 2, 3, 4));
+  // The key that left the last picture does not end the closing wait: it runs its 10 s.
+  EXPECT_EQ(fe().Now() - last_key_at, std::chrono::seconds(10));
+  EXPECT_EQ(machine().video().current_mode(), pc::kModeText80);
+}
+
+TEST_F(PresentationTest, WithKeysEveryPressCountsOnceAndOtherKeysNothing) {
+  // Keys that are no button key are taken and ignored; two presses typed at once advance
+  // two pictures, one each.
+  for (pc::Key key : {pc::CharKey('x'), pc::ExtendedKey(0x48), pc::ExtendedKey(0x4B),
+                      pc::ExtendedKey(0x49), pc::CharKey('\n'), pc::CharKey('2')}) {
+    Type(key);
+  }
+  Look();
+  fe().Script([this] {
+    fe().Type(kSpace);
+    fe().Type(kSpace);
+  });
+  Look();
+  Look();
+  EXPECT_EQ(RunWithKeys(), pc::kExitScriptDone);
+  EXPECT_THAT(seen_, ::testing::ElementsAre(0, 2, 2));
+}
+
+TEST_F(PresentationTest, WithKeysAKeyAfterTheLastPictureEndsTheClosingWait) {
+  pc::Clock::time_point wait_began;
+  for (int i = 0; i < 5; ++i) Type(kPageDown);
+  fe().Script([this, &wait_began] { wait_began = fe().Now(); });
+  fe().Script([this] {
+    fe().Advance(2s);
+    fe().Type(pc::CharKey('q'));
+  });
+  EXPECT_EQ(RunWithKeys(), pc::kExitOk);
+  EXPECT_EQ(fe().Now() - wait_began, std::chrono::seconds(2));
+}
+
+TEST_F(PresentationTest, WithoutKeysTheButtonKeysChangeNothing) {
+  for (pc::Key key : {kSpace, kEnter, kRight, kPageDown}) Type(key);
+  Look();
+  Press(390, 400);
+  Look();
+  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_THAT(seen_, ::testing::ElementsAre(0, 1));
+  EXPECT_EQ(machine().keyboard().waiting(), 4u);  // left in the buffer, as typed
+}
+
+TEST_F(PresentationTest, WithKeysClicksStillWork) {
+  Press(390, 400);
+  Look();
+  Release(340, 380);
+  Type(kRight);
+  Look();
+  EXPECT_EQ(RunWithKeys(), pc::kExitScriptDone);
+  EXPECT_THAT(seen_, ::testing::ElementsAre(1, 2));
 }
 
 TEST_F(PresentationTest, AMissingModeEndsWithItsMessageAndAFailure) {

@@ -180,6 +180,26 @@ void DrawScaledText(int x, int y, std::string_view text, int scale, uint32_t rgb
   }
 }
 
+void DrawIcon() {
+  constexpr int kLast = kIconSize - 1, kRadius = 10;
+  const uint32_t gold = kSlides[0].accent;
+  Box(0, 0, kLast, kLast, kIconClear);
+  // A dark tile with round corners, as the title picture's sky.
+  for (int cx : {kRadius, kLast - kRadius}) {
+    for (int cy : {kRadius, kLast - kRadius}) {
+      FillCircle(int16_t(cx), int16_t(cy), kRadius, Colour(0x1B1340));
+    }
+  }
+  Box(kRadius, 0, kLast - kRadius, kLast, 0x1B1340);
+  Box(0, kRadius, kLast, kLast - kRadius, 0x1B1340);
+  // The kit's initial, and the four ratings' colours below it.
+  Title((kIconSize - ScaledTextWidth("V", 3)) / 2, 2, "V", 3, gold);
+  for (int i = 0; i < 4; ++i) {
+    const int x = 7 + i * 13;
+    Box(x, 52, x + 10, 57, kSlides[size_t(i) + 1].accent);
+  }
+}
+
 void DrawSlide(size_t index) {
   const Slide& s = kSlides[index];
   if (index == 0) {

@@ -29,6 +29,12 @@ inline constexpr std::array<Slide, 5> kSlides{{
 // exactly the inclusive extent of that stage's hot-spot.
 void DrawSlide(size_t index);
 
+// The window icon of vorn: kIconSize x kIconSize pixels at the top-left corner of the current
+// 32-bit screen. Pixels of kIconClear are outside the icon (transparent).
+inline constexpr int kIconSize = 64;
+inline constexpr uint32_t kIconClear = 0xFF00FF;
+void DrawIcon();
+
 // Text in the 8x16 BIOS font, each set bit of a glyph drawn as a `scale` x `scale` square.
 void DrawScaledText(int x, int y, std::string_view text, int scale, uint32_t rgb);
 int ScaledTextWidth(std::string_view text, int scale);
