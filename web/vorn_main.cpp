@@ -4,4 +4,6 @@
 
 using namespace vorn;
 
-int main() { return pc::RunPageProgram({}, presenter::RunPresentation); }
+int main() {
+  return pc::RunPageProgram({}, [] { presenter::RunPresentation(); });
+}
