@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "platform/program_end.h"
+
 namespace vorn::pc {
 namespace {
 
@@ -40,7 +42,7 @@ EndingSignalWatch::EndingSignalWatch(std::function<void(int status)> on_signal)
       if (n <= 0 || byte == 0) return;  // the watch ends
       int expected = 0;
       g_caught.compare_exchange_strong(expected, byte);
-      on_signal_(128 + byte);
+      on_signal_(ExitStatusForSignal(byte));
     }
   });
   for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
