@@ -1,17 +1,20 @@
 // The LZW decoder of GIF image data.
 //
 // Codes are taken least significant bit first from a 32-bit accumulator filled with whole
-// bytes. The string of a code is found by walking its prefix chain: most strings are written
-// straight into the row, last character first, when their recorded length fits the row;
-// the others go through the output stack and are emitted first character first by popping
-// it. A length that does not match the chain (entries left over from before a clear code,
-// or chains that loop) also sends the code down the stack's way, so both ways give the same
-// indices.
+// bytes. Besides its prefix and suffix, every entry keeps its string in pieces of up to 8
+// characters: the last piece whole in one 64-bit word, and the entry whose string is the rest
+// (a multiple of 8 long). Most strings are written into the row that way, one 8-byte store
+// per piece, last piece first, when they fit the row; single indices are entries of one
+// character like any other. The general steps (the prefix chain and the output stack) take
+// the rest: clear and end codes, codes not yet defined, strings that end in the next row, and
+// strings whose chain runs through entries left over from before a clear code (which may be
+// redefined, or loop), so that both ways give the same indices.
 #include "import/gif_lzw.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,13 @@ struct LzwState {
   std::array<uint16_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // characters of each entry's string
   std::array<uint16_t, kTableEntries> stack{};
+  // The pieces: the last 1 to 8 characters of the string (first in the lowest byte), the
+  // entry that holds the rest, and the string's length when the entry and every entry of its
+  // chain were defined since the last clear code from a single index (0 otherwise: such
+  // strings go the general way).
+  std::array<uint64_t, kTableEntries> piece{};
+  std::array<uint16_t, kTableEntries> rest{};
+  std::array<uint16_t, kTableEntries> piece_length{};
   std::array<uint8_t, 255> block{};               // the current data sub-block
   size_t block_size = 0, block_at = 0;
   uint32_t accumulator = 0;
@@ -47,6 +57,7 @@ struct LzwState {
       suffix[size_t(next_free)] = uint16_t(first_character);
       length[size_t(next_free)] =
           uint16_t(std::min(length[size_t(old_code)] + 1, kTableEntries + 1));
+      AddPieces(size_t(next_free), size_t(old_code), uint8_t(first_character));
       ++next_free;
       if (next_free > mask && code_size < kLargestCodeSize) {
         ++code_size;
@@ -55,15 +66,50 @@ struct LzwState {
     }
     old_code = code;
   }
+
+  // The pieces of entry `entry`: the string of `old` and one more character.
+  void AddPieces(size_t entry, size_t old, uint8_t character) {
+    const unsigned old_length = piece_length[old];
+    if (old_length == 0) {
+      piece_length[entry] = 0;
+      return;
+    }
+    const unsigned in_last = old_length & 7;  // characters in old's last piece; 0: eight
+    if (in_last != 0) {
+      piece[entry] = piece[old] | uint64_t(character) << (8 * in_last);
+      rest[entry] = rest[old];
+    } else {
+      piece[entry] = character;
+      rest[entry] = uint16_t(old);
+    }
+    piece_length[entry] = uint16_t(old_length + 1);
+  }
+
+  // A clear code: the entries from first_free on are undefined until made again.
+  void ClearPieces() {
+    std::fill(piece_length.begin() + first_free, piece_length.end(), uint16_t(0));
+  }
 };
+
+// Writes the string of an entry with pieces, `count` characters, at `out`: the last piece
+// first, each piece with one 8-byte store (so up to 7 bytes past the string's end are written
+// too, later output or the row's padding).
+inline void WritePieces(const LzwState& s, size_t entry, unsigned count, uint8_t* out) {
+  uint8_t* at = out + count - (((count - 1) & 7) + 1);
+  for (;;) {
+    std::memcpy(at, &s.piece[entry], 8);
+    if (at == out) return;
+    at -= 8;
+    entry = s.rest[entry];
+  }
+}
 
 constexpr int kNeedInput = -1;  // the fast loop stopped for want of whole bytes
 constexpr int kRowDone = -2;    // the fast loop filled the row
 
-// Decodes single indices and strings whose length fits the row while the current sub-block
+// Decodes the codes whose strings have pieces and fit the row while the current sub-block
 // holds the bytes of the next code. Returns kNeedInput, kRowDone, or a code that it has taken
-// from the input but left for the general steps (clear, end, undefined, a string that does
-// not fit the row or whose length does not match its chain).
+// from the input but left for the general steps.
 [[gnu::noinline]] int DecodeFast(LzwState& s) {
   // Few enough values to stay in registers: the tables through the record, the sub-block
   // and the row as pointers to their next byte and their end.
@@ -72,11 +118,21 @@ constexpr int kRowDone = -2;    // the fast loop filled the row
   const uint8_t* const in_end = s.block.data() + s.block_size;
   uint8_t* out = s.row + s.column;
   uint8_t* const row_end = s.row + s.width;
-  const int clear_code = s.clear_code;
   uint32_t accumulator = s.accumulator;
   int bits = s.bits, code_size = s.code_size, next_free = s.next_free;
   int old_code = s.old_code, first_character = s.first_character;
   int result = kNeedInput;
+
+  // The entry for the last string and one more character, as LzwState::AddEntry makes it.
+  const auto add_entry = [&](int character) {
+    const size_t entry = size_t(next_free);
+    st->prefix[entry] = uint16_t(old_code);
+    st->suffix[entry] = uint16_t(character);
+    st->length[entry] = uint16_t(std::min(st->length[size_t(old_code)] + 1, kTableEntries + 1));
+    st->AddPieces(entry, size_t(old_code), uint8_t(character));
+    ++next_free;
+    if (next_free > (1 << code_size) - 1 && code_size < kLargestCodeSize) ++code_size;
+  };
 
   for (;;) {
     if (bits < code_size) {
@@ -93,50 +149,27 @@ constexpr int kRowDone = -2;    // the fast loop filled the row
     accumulator >>= code_size;
     bits -= code_size;
 
-    if (code < clear_code) {
-      *out++ = uint8_t(code);
-      first_character = code;
-    } else {
-      const int first_free = clear_code + 2;
-      if (code < first_free || code > next_free) {
+    unsigned count = st->piece_length[size_t(code)];
+    const bool defining = count == 0;
+    if (defining) {
+      // The entry being defined: the last string followed by its own first character, when
+      // the last string has pieces. Anything else goes the general way.
+      if (code != next_free || next_free >= kTableEntries ||
+          st->piece_length[size_t(old_code)] == 0) {
         result = code;
         break;
       }
-      // The entry being defined is the last string followed by its own first character.
-      const bool defining = code == next_free;
-      const ptrdiff_t string_length =
-          defining ? st->length[size_t(old_code)] + 1 : st->length[size_t(code)];
-      if (string_length > row_end - out) {
-        result = code;
-        break;
-      }
-      uint8_t* at = out + string_length - 1;
-      int current = code;
-      if (defining) {
-        *at-- = uint8_t(first_character);
-        current = old_code;
-      }
-      while (current >= first_free && at > out) {
-        *at-- = uint8_t(st->suffix[size_t(current)]);
-        current = st->prefix[size_t(current)];
-      }
-      if (at != out || current >= first_free) {
-        result = code;
-        break;
-      }
-      *at = uint8_t(current);
-      first_character = current;
-      out += string_length;
+      count = st->piece_length[size_t(old_code)] + 1u;
     }
-    // The entry, as LzwState::AddEntry makes it.
-    if (next_free < kTableEntries) {
-      st->prefix[size_t(next_free)] = uint16_t(old_code);
-      st->suffix[size_t(next_free)] = uint16_t(first_character);
-      st->length[size_t(next_free)] =
-          uint16_t(std::min(st->length[size_t(old_code)] + 1, kTableEntries + 1));
-      ++next_free;
-      if (next_free > (1 << code_size) - 1 && code_size < kLargestCodeSize) ++code_size;
+    if (count > size_t(row_end - out)) {
+      result = code;
+      break;
     }
+    if (defining) add_entry(first_character);
+    WritePieces(*st, size_t(code), count, out);
+    first_character = *out;
+    out += count;
+    if (!defining && next_free < kTableEntries) add_entry(first_character);
     old_code = code;
     if (out == row_end) {
       result = kRowDone;
@@ -159,12 +192,14 @@ constexpr int kRowDone = -2;    // the fast loop filled the row
 }  // namespace
 
 GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
-                            const GifImageLayout& layout, int minimum_code_size) {
+                            const GifImageLayout& layout, int minimum_code_size,
+                            GifDecodeWay way) {
   const auto state = std::make_unique<LzwState>();
   LzwState& s = *state;
 
   const size_t width = size_t(std::max(layout.width, 1));
-  std::vector<uint8_t> row(width);
+  // Room for the 8-byte stores of the last piece of a string that ends the row.
+  std::vector<uint8_t> row(width + 8);
   s.row = row.data();
   s.width = width;
   int current_row = layout.top;
@@ -178,7 +213,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   // after the last pass, so no row lands outside it. Rows that are not interlaced run on to
   // the bottom row itself.
   const auto row_done = [&]() {
-    sink.PutRow(row, current_row);
+    sink.PutRow(std::span(row).first(width), current_row);
     if (layout.interlaced) {
       current_row += row_step;
       while (current_row >= bottom && pass < 4) {
@@ -215,6 +250,10 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   s.code_size = initial_code_size;
   s.mask = initial_mask;
   s.length.fill(1);
+  for (int index = 0; index < s.clear_code; ++index) {
+    s.piece[size_t(index)] = uint8_t(index);
+    s.piece_length[size_t(index)] = 1;
+  }
 
   // The next code, or -1 when the data sub-blocks end first.
   const auto get_code = [&]() -> int {
@@ -234,7 +273,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   };
 
   for (;;) {
-    int code = DecodeFast(s);
+    int code = way == GifDecodeWay::kPieces ? DecodeFast(s) : kNeedInput;
     if (code == kRowDone) {
       row_done();
       if (complete) return GifDecodeEnd::kComplete;
@@ -245,6 +284,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
     if (code == s.end_code) return GifDecodeEnd::kEndCode;
 
     if (code == s.clear_code) {
+      s.ClearPieces();
       s.next_free = s.first_free;
       s.code_size = initial_code_size;
       s.mask = initial_mask;

@@ -44,9 +44,15 @@ enum class GifDecodeEnd {
   kDataEnded,      // a sub-block of size 0 while codes were still needed
 };
 
+// How strings are produced: from the pieces each entry keeps where they hold the string (the
+// reader's way), or by the general steps for every code (the plain way, kept to hold the
+// other against).
+enum class GifDecodeWay { kPieces, kGeneralSteps };
+
 // Decodes one image's data with the given LZW Minimum Code Size (0 to 11). Every index goes
 // into the row buffer of `layout.width` pixels; each full row is handed to `sink`.
 GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
-                            const GifImageLayout& layout, int minimum_code_size);
+                            const GifImageLayout& layout, int minimum_code_size,
+                            GifDecodeWay way = GifDecodeWay::kPieces);
 
 }  // namespace vorn

@@ -1,0 +1,133 @@
+// The LZW decoder's two ways to the same indices: strings written from the pieces each entry
+// keeps, and the general steps (prefix chain and output stack) for every code. Streams of
+// random codes at every minimum code size drive both; they hold clear codes at random places,
+// codes of the entry being defined, full tables that keep 12-bit codes, and, after a clear
+// code, codes of entries left over from before it (whose chains change as the entries are
+// made again), ending in an end code, an undefined code or the end of the data.
+#include "import/gif_lzw.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+// The sub-blocks of a byte stream, of random sizes, then the size-0 block.
+class Blocks final : public GifDataSource {
+ public:
+  Blocks(std::vector<uint8_t> bytes, uint32_t seed) : bytes_(std::move(bytes)), random_(seed) {}
+  size_t NextDataBlock(std::span<uint8_t, 255> block) override {
+    const size_t size = std::min(bytes_.size() - at_, size_t(random_() % 255 + 1));
+    std::copy_n(bytes_.begin() + long(at_), size, block.begin());
+    at_ += size;
+    return size;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+  std::mt19937 random_;
+};
+
+struct Rows final : public GifRowSink {
+  std::vector<std::pair<int, std::vector<uint8_t>>> rows;
+  void PutRow(std::span<const uint8_t> indices, int row) override {
+    rows.emplace_back(row, std::vector<uint8_t>(indices.begin(), indices.end()));
+  }
+};
+
+// A stream of codes that keeps in step with the decoder's code size.
+std::vector<uint8_t> RandomStream(int minimum_code_size, size_t codes, std::mt19937& random) {
+  const int clear = 1 << minimum_code_size, end = clear + 1, first_free = clear + 2;
+  const int initial_size = minimum_code_size + 1;
+  int next_free = first_free, size = initial_size;
+  bool after_clear = false;
+  std::vector<uint8_t> out;
+  uint64_t accumulator = 0;
+  int bits = 0;
+  auto put = [&](int code) {
+    accumulator |= uint64_t(code) << bits;
+    for (bits += size; bits >= 8; bits -= 8, accumulator >>= 8) out.push_back(uint8_t(accumulator));
+  };
+  auto pick = [&](int below) { return int(random() % unsigned(below)); };
+  // Some streams clear often, some now and then, some never: their tables fill up and keep
+  // 12-bit codes.
+  const unsigned clear_per_mille = std::array<unsigned, 3>{0, 2, 20}[random() % 3];
+  for (size_t i = 0; i < codes; ++i) {
+    int code;
+    const unsigned roll = random() % 1000;
+    if (roll < clear_per_mille) {
+      code = clear;
+    } else if (after_clear) {
+      // Mostly an index; now and then any code at all, stale entries of the table included.
+      code = roll % 4 == 0 ? pick(1 << size) : pick(clear);
+    } else if (roll < 350) {
+      code = pick(clear);
+    } else if (roll < 900 || next_free == first_free) {
+      code = next_free > first_free ? first_free + pick(next_free - first_free) : pick(clear);
+    } else {
+      code = std::min(next_free, (1 << size) - 1);  // the entry being defined
+    }
+    put(code);
+    if (code == clear) {
+      next_free = first_free;
+      size = initial_size;
+      after_clear = true;
+      continue;
+    }
+    if (after_clear) {
+      after_clear = false;
+      if (code == end) break;
+      continue;
+    }
+    if (code == end || code > next_free) break;
+    if (next_free < 4096) {
+      ++next_free;
+      if (next_free > (1 << size) - 1 && size < 12) ++size;
+    }
+  }
+  if (random() % 4 != 0) put(end);  // else the data ends while codes are still needed
+  if (bits > 0) out.push_back(uint8_t(accumulator));
+  return out;
+}
+
+TEST(GifLzwTest, PiecesGiveTheIndicesOfTheGeneralSteps) {
+  std::mt19937 random(20240611);
+  const int widths[] = {1, 2, 3, 7, 8, 9, 16, 61, 640};
+  for (int stream = 0; stream < 600; ++stream) {
+    const int minimum_code_size = 1 + stream % 11;
+    GifImageLayout layout;
+    layout.width = widths[size_t(stream) % std::size(widths)];
+    layout.top = stream % 5;
+    layout.height = int(random() % 2 ? random() % 200 + 1 : 400000 / layout.width);
+    layout.interlaced = stream % 3 == 0;
+    const std::vector<uint8_t> bytes = RandomStream(minimum_code_size, random() % 20000, random);
+    const uint32_t blocks_seed = random();
+
+    Rows pieces, general;
+    Blocks pieces_input(bytes, blocks_seed), general_input(bytes, blocks_seed);
+    const GifDecodeEnd pieces_end =
+        DecodeGifImage(pieces_input, pieces, layout, minimum_code_size, GifDecodeWay::kPieces);
+    const GifDecodeEnd general_end = DecodeGifImage(general_input, general, layout,
+                                                    minimum_code_size, GifDecodeWay::kGeneralSteps);
+    const std::string what = "stream " + std::to_string(stream) + ", minimum code size " +
+                             std::to_string(minimum_code_size) + ", width " +
+                             std::to_string(layout.width);
+    ASSERT_EQ(int(pieces_end), int(general_end)) << what;
+    ASSERT_EQ(pieces.rows.size(), general.rows.size()) << what;
+    for (size_t r = 0; r < pieces.rows.size(); ++r) {
+      ASSERT_EQ(pieces.rows[r], general.rows[r]) << what << ", row " << r;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace vorn
