@@ -4,15 +4,21 @@
 #include "import/pcx_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "draw/scan_line.h"
 #include "import/image_file.h"
 #include "import/loader.h"
+#include "platform/memory_moves.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/screen_state.h"
@@ -33,11 +39,13 @@ bool OnScreenRange(int value) {
          value <= std::numeric_limits<int16_t>::max();
 }
 
-// The file from offset 128 on, through a 256-byte buffer: one bulk read per refill, and the
-// buffer cleared before each refill so that bytes past the end of the file read as 0.
+// The file from offset 128 on, through a buffer filled by one bulk read per refill; what a
+// read at the end of the file leaves unfilled is cleared, so bytes past the end read as 0.
+// The decoders see the same bytes whatever the buffer's size; 4 KB keeps the refills, and the
+// codes that straddle two fills, rare.
 class PcxInput {
  public:
-  static constexpr size_t kBufferBytes = 256;
+  static constexpr size_t kBufferBytes = 4096;
 
   explicit PcxInput(ImageFile& file) : file_(file) {}
 
@@ -47,8 +55,8 @@ class PcxInput {
   }
 
   void Refill() {
-    buffer_.fill(0);
-    file_.Read(buffer_);
+    const uint32_t read = file_.Read(buffer_);
+    std::fill(buffer_.begin() + read, buffer_.end(), uint8_t(0));
   }
 
   const uint8_t* data() const { return buffer_.data(); }
@@ -153,6 +161,16 @@ class PcxRow {
   }
   void Fill(int column, int count, uint32_t value) { Fill(bytes_.data(), column, count, value); }
 
+  // As Fill, with a fixed part of 8 pixels, for codes that are mostly single pixels.
+  static void FillShort(uint8_t* row, int column, int count, uint32_t value) {
+    uint8_t* out = row + size_t(column) * kBytes;
+    for (int i = 0; i < 8; ++i) std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+    if (count > 8) [[unlikely]] {
+      for (int i = 8; i < count; ++i)
+        std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+    }
+  }
+
   // Writes the row's first `pixels` pixels at screen row y + row.
   void Draw(int row, int pixels) const {
     const int screen_y = canvas_.y + row;
@@ -183,6 +201,62 @@ class KeyOff {
   int32_t saved_;
 };
 
+// The pixels of a code: 1 for a byte below 0xC0, byte - 0xC0 for a run byte.
+constexpr std::array<uint8_t, 256> kPixelsOfCode = [] {
+  std::array<uint8_t, 256> pixels{};
+  for (int t = 0; t < 256; ++t) pixels[size_t(t)] = uint8_t(t < kRunMarker ? 1 : t - kRunMarker);
+  return pixels;
+}();
+
+// The bytes among the 8 from `data` on that start a run (0xC0 and up: both top bits set), as
+// the bits 0 to 7 of the result.
+inline uint64_t RunBytes8(const uint8_t* data) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  uint64_t bytes;
+  std::memcpy(&bytes, data, 8);
+  // Bit 7 of each run byte down to bit 0 of its byte, then the eight gathered in the top byte.
+  const uint64_t lowest = (bytes & (bytes << 1) & kTopBits) >> 7;
+  return (lowest * 0x0102040810204080u) >> 56;
+}
+
+// The same for 16 bytes, as bits 0 to 15: with SSE2 a byte is 0xC0 or more when its maximum
+// with 0xC0 is itself.
+inline uint32_t RunBytes16(const uint8_t* data) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i marker = _mm_set1_epi8(char(kRunMarker));
+  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, marker), v)));
+#else
+  return uint32_t(RunBytes8(data) | RunBytes8(data + 8) << 8);
+#endif
+}
+
+// Which of the 64 bytes from `data` on start a code, when byte 0 does: a byte below 0xC0 is
+// a code of its own, unless it is the value of the run before it; a byte from 0xC0 up starts
+// a run and the byte after it is its value. Runs of bytes from 0xC0 up therefore alternate
+// between run bytes and values from their first byte on, and the byte after such a stretch
+// is a value when the stretch is odd. The stretches are found with carries: adding a
+// stretch's first bit clears it and sets the bit after it. `last_is_run` tells whether byte
+// 63 starts a run, whose value is byte 64.
+inline uint64_t CodeStarts(const uint8_t* data, bool& last_is_run) {
+  uint64_t high = 0;  // bytes from 0xC0 up
+  for (int i = 0; i < 4; ++i) high |= uint64_t(RunBytes16(data + 16 * i)) << (16 * i);
+  constexpr uint64_t kEven = 0x5555555555555555u, kOdd = ~kEven;
+  const uint64_t first = high & ~(high << 1);
+  const uint64_t from_even = high ^ (high + (first & kEven));  // stretch and the bit after
+  const uint64_t from_odd = high ^ (high + (first & kOdd));
+  const uint64_t values = (from_even & kOdd) | (from_odd & kEven);
+  last_is_run = ((high & ~values) >> 63) != 0;
+  return ~values;
+}
+
+// How many of the 16 bytes from `data` on come before the first run byte; 16 when there is
+// none.
+inline int SingleBytesAhead(const uint8_t* data) {
+  return std::countr_zero(RunBytes16(data) | 1u << 16);
+}
+
 // Where a decoder stands: its place in the input buffer, in the line and in the budget.
 struct PcxDecodeState {
   size_t at = 0;       // next byte of the input buffer
@@ -206,7 +280,44 @@ template <int kBytes>
   int column = state.column, drawn = state.drawn;
   int64_t codes = state.codes;
   bool line_end = false;
+  // Codes start below the line's end; when the column limit is not below it either, every
+  // code draws (a run of 0 too, in effect: it ends where the row's drawn pixels do), so the
+  // drawn pixels end where the last code does.
+  const bool every_code_draws = column_limit >= bytes_per_line;
   while (codes < budget && at + 2 <= PcxInput::kBufferBytes) {
+    if (every_code_draws && at + 65 <= PcxInput::kBufferBytes && codes + 64 <= budget) {
+      // 64 bytes at a time: where their codes start is worked out for all of them at once,
+      // then the codes are taken in order without a branch between single pixels and runs,
+      // which follow each other at random in drawn pictures. Every code stores the fixed part
+      // of a run (a single pixel is a run of 1); the stores at and after the column never
+      // touch the pixels drawn so far, which all lie before it, and are overwritten by the
+      // codes that follow or lie beyond what is drawn.
+      bool last_is_run = false;
+      uint64_t starts = CodeStarts(data + at, last_is_run);
+      bool ended = false;
+      while (starts != 0) {
+        const size_t p = at + size_t(std::countr_zero(starts));
+        starts &= starts - 1;
+        const unsigned t = data[p];
+        const unsigned run = unsigned(t >= kRunMarker);  // 0 or 1
+        const int count = kPixelsOfCode[t];
+        PcxRow<kBytes>::FillShort(row, column, count, values[data[p + run]]);
+        ++codes;
+        column += count;
+        if (column >= bytes_per_line) {
+          at = p + 1 + run;
+          ended = true;
+          break;
+        }
+      }
+      drawn = column;
+      if (ended) {
+        line_end = true;
+        break;
+      }
+      at += 64 + (last_is_run ? 1 : 0);
+      continue;
+    }
     const uint8_t t = data[at];
     int count = 1;
     if (t < kRunMarker) {
@@ -297,6 +408,26 @@ void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
   int64_t codes = state.codes;
   bool complete = false;
   while (codes < budget && at + 2 <= PcxInput::kBufferBytes) {
+    // Single bytes come in long spans in true-colour pictures: up to 16 of them are stored
+    // with one copy up to the first run byte. The bytes the copy stores past the span are
+    // stored again by the codes that follow (all of them below the column limit) before the
+    // line is complete, as for the runs below.
+    if (at + 16 <= PcxInput::kBufferBytes && write + 16 <= line_bytes &&
+        column + 16 <= column_limit && codes + 16 <= budget) {
+      const int span = SingleBytesAhead(data + at);
+      std::memcpy(line + write, data + at, 16);
+      at += size_t(span);
+      codes += span;
+      column += span;
+      write += span;
+      if (write == line_bytes) {
+        write = 0;
+        complete = true;
+        break;
+      }
+      // On to the run byte that ended the span, unless the buffer's whole codes end here.
+      if (span == 16 || at + 2 > PcxInput::kBufferBytes) continue;
+    }
     const uint8_t t = data[at];
     ++codes;
     if (t < kRunMarker) {
@@ -387,8 +518,13 @@ void DecodeThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget)
       const uint8_t* red = line;
       const uint8_t* green = red + width;
       const uint8_t* blue = green + width;
-      for (int i = 0; i < width; ++i)
-        pixels.Put(i, red_part[red[i]] | green_part[green[i]] | blue_part[blue[i]]);
+      if (bits_per_pixel == 32) {
+        // The channels' bytes are the pixel's bytes: the planes interleaved in lanes.
+        pc::CopyPlanesToWords(pixels.data(), red, green, blue, size_t(width));
+      } else {
+        for (int i = 0; i < width; ++i)
+          pixels.Put(i, red_part[red[i]] | green_part[green[i]] | blue_part[blue[i]]);
+      }
       pixels.Draw(row, width);
       if (state.column >= width) {
         state.column = 0;

@@ -34,6 +34,16 @@ void CopyTriplesToWordsPlain(uint8_t* to, const uint8_t* from, size_t count) {
   }
 }
 
+void CopyPlanesToWordsPlain(uint8_t* to, const uint8_t* red, const uint8_t* green,
+                            const uint8_t* blue, size_t count) {
+  for (size_t i = 0; i < count; ++i, to += 4) {
+    to[0] = blue[i];
+    to[1] = green[i];
+    to[2] = red[i];
+    to[3] = 0;
+  }
+}
+
 void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
   for (size_t i = 0; i < words; ++i) std::memcpy(to + 4 * i, &word, 4);
 }
@@ -144,6 +154,27 @@ __attribute__((target("avx2"))) void CopyTriplesToWordsAvx2(uint8_t* to, const u
   CopyTriplesToWordsSsse3(to + 4 * i, from + 3 * i, count - i);
 }
 
+// Sixteen pixels per step: blue and green bytes interleaved, red and 0 bytes interleaved,
+// then the two interleaved again as 16-bit pairs.
+void CopyPlanesToWordsSse2(uint8_t* to, const uint8_t* red, const uint8_t* green,
+                           const uint8_t* blue, size_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue + i));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(green + i));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(red + i));
+    const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+    const __m128i r0_low = _mm_unpacklo_epi8(r, zero), r0_high = _mm_unpackhi_epi8(r, zero);
+    uint8_t* out = to + 4 * i;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg_low, r0_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg_low, r0_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(bg_high, r0_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(bg_high, r0_high));
+  }
+  CopyPlanesToWordsPlain(to + 4 * i, red + i, green + i, blue + i, count - i);
+}
+
 void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
   const __m128i v = _mm_set1_epi32(int(word));
   size_t i = 0;
@@ -211,6 +242,15 @@ void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes la
 #endif
   (void)lanes;
   CopyTriplesToWordsPlain(to, from, count);
+}
+
+void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                       size_t count, Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes != Lanes::kPlain) return CopyPlanesToWordsSse2(to, red, green, blue, count);
+#endif
+  (void)lanes;
+  CopyPlanesToWordsPlain(to, red, green, blue, count);
 }
 
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {

@@ -28,6 +28,11 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count,
                         Lanes lanes = kBestLanes);
 
+// `count` words from three planes of bytes: word i holds blue[i], green[i], red[i] and a 0
+// byte, in that order (a 32-bit pixel from the planes of a three-plane picture).
+void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,
+                       size_t count, Lanes lanes = kBestLanes);
+
 // `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on. Long runs
 // take the x86 string store, which fills as fast as a byte fill does.
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes = kBestLanes);

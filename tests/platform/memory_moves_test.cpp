@@ -109,6 +109,29 @@ TEST(MemoryMovesTest, TriplesBecomeWordsWithAZeroFourthByte) {
   }
 }
 
+TEST(MemoryMovesTest, PlanesBecomeWordsOfBlueGreenRedAndZero) {
+  const std::vector<uint8_t> from = Source(3 * 65536);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t count : Lengths()) {
+      const uint8_t* red = from.data() + 1;
+      const uint8_t* green = red + count;
+      const uint8_t* blue = green + count;
+      std::vector<uint8_t> to(4 * count + 64, kGuard);
+      CopyPlanesToWords(to.data() + 5, red, green, blue, count, lanes);
+      for (size_t i = 0; i < to.size(); ++i) {
+        const bool inside = i >= 5 && i < 5 + 4 * count;
+        const size_t k = i - 5;
+        const uint8_t expected = !inside     ? kGuard
+                                 : k % 4 == 0 ? blue[k / 4]
+                                 : k % 4 == 1 ? green[k / 4]
+                                 : k % 4 == 2 ? red[k / 4]
+                                              : 0;
+        ASSERT_EQ(to[i], expected) << Name(lanes) << " " << count << " pixels, byte " << i;
+      }
+    }
+  }
+}
+
 TEST(MemoryMovesTest, FilledWordsRepeatTheirBytes) {
   const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x80};
   uint32_t word;
