@@ -209,8 +209,8 @@ constexpr std::array<uint8_t, 256> kPixelsOfCode = [] {
 }();
 
 // The bytes among the 8 from `data` on that start a run (0xC0 and up: both top bits set), as
-// the bits 0 to 7 of the result.
-inline uint64_t RunBytes8(const uint8_t* data) {
+// the bits 0 to 7 of the result. RunBytes16 uses it where there is no SSE2.
+[[maybe_unused]] inline uint64_t RunBytes8(const uint8_t* data) {
   static_assert(std::endian::native == std::endian::little);
   constexpr uint64_t kTopBits = 0x8080808080808080u;
   uint64_t bytes;
