@@ -64,6 +64,30 @@ void WriteEntries(unsigned bytes, const uint32_t* table, uint8_t* out, size_t co
   }
 }
 
+// `count` 24-bit (blue, green, red) pixels as pixel values of the current direct-colour depth.
+void Convert24(uint8_t* out, const uint8_t* in, size_t count) {
+  switch (Screen.ModeInfo.BitsPerPixel()) {
+    case 32:
+      pc::CopyTriplesToWords(out, in, count);
+      break;
+    case 24:
+      pc::CopyBytes(out, in, count * 3);
+      break;
+    case 16:
+      for (size_t i = 0; i < count; ++i, in += 3, out += 2) {
+        PutWord(out, uint32_t(in[2] >> 3) << 11 | uint32_t(in[1] >> 2) << 5 | (in[0] >> 3));
+      }
+      break;
+    case 15:
+      for (size_t i = 0; i < count; ++i, in += 3, out += 2) {
+        PutWord(out, uint32_t(in[2] >> 3) << 10 | uint32_t(in[1] >> 3) << 5 | (in[0] >> 3));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 // Every index of the row names an entry of the table.
 bool IndicesInTable(std::span<const uint8_t> indices, size_t table_size) {
   if (table_size >= 256) return true;
@@ -131,28 +155,45 @@ void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> sourc
   const size_t n = size_t(count);
   const unsigned out_bytes = ConvertedPixelBytes();
   if (out_bytes == 0 || n * 3 > source.size() || n * out_bytes > destination.size()) return;
+  Convert24(destination.data(), source.data(), n);
+}
 
-  const uint8_t* in = source.data();
-  uint8_t* out = destination.data();
-  switch (Screen.ModeInfo.BitsPerPixel()) {
-    case 32:
-      pc::CopyTriplesToWords(out, in, n);
-      break;
-    case 24:
-      std::copy(in, in + n * 3, out);
-      break;
-    case 16:
-      for (size_t i = 0; i < n; ++i, in += 3, out += 2) {
-        PutWord(out, uint32_t(in[2] >> 3) << 11 | uint32_t(in[1] >> 2) << 5 | (in[0] >> 3));
-      }
-      break;
-    case 15:
-      for (size_t i = 0; i < n; ++i, in += 3, out += 2) {
-        PutWord(out, uint32_t(in[2] >> 3) << 10 | uint32_t(in[1] >> 3) << 5 | (in[0] >> 3));
-      }
-      break;
-    default:
-      break;
+void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
+  const unsigned bpp = ConvertedPixelBytes();
+  int a = std::min(x1, x2);
+  int b = std::max(x1, x2);
+  if (bpp == 0 || uint64_t(b - a + 1) * 3 > source.size()) return;
+
+  size_t skipped = 0;
+  if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
+  if (a < Screen.ClipLeft) {
+    skipped = size_t(Screen.ClipLeft - a);
+    a = Screen.ClipLeft;
+  }
+  if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
+      y >= Screen.ClipBottom) {
+    return;
+  }
+
+  size_t n = size_t(b - a + 1);
+  const uint8_t* in = source.data() + skipped * 3;
+  uint32_t linear = LinearAddress(int16_t(a), y);
+  const uint64_t key = draw_runs::CurrentKey();
+  if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, n * bpp)) {
+    Convert24(WindowAt(linear), in, n);
+    return;
+  }
+  // Keyed runs and runs that cross a window end: converted a piece at a time, then pixel by
+  // pixel as PutScanLine does.
+  constexpr size_t kPiece = 256;
+  uint8_t converted[kPiece * 4];
+  while (n > 0) {
+    const size_t count = std::min(n, kPiece);
+    Convert24(converted, in, count);
+    draw_runs::StoreKeyedPixels(linear, converted, count, bpp, key, /*zero_fourth_byte=*/bpp == 4);
+    linear += uint32_t(count * bpp);
+    in += count * 3;
+    n -= count;
   }
 }
 

@@ -19,6 +19,11 @@ void GetScanLine(int16_t y, int16_t x1, int16_t x2, std::span<uint8_t> destinati
 // the table, converts nothing.
 // 24-bit (blue, green, red) pixels to the mode's pixel values; nothing on a palette screen.
 void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> source, int16_t count);
+// Draws a row of 24-bit (blue, green, red) pixels from x1 to x2 of row y as ConvertRow24
+// into a buffer and PutScanLine of that buffer would, converting straight into the window
+// where the run needs no pixel-by-pixel treatment. Nothing on a palette screen, and nothing
+// when the source holds fewer pixels than the run.
+void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source);
 // 8-bit indices to the table's pixel values; nothing on a palette screen.
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count);

@@ -1,8 +1,9 @@
 // Windows bitmaps: the 14-byte BitmapFileHeader, the BitmapInfoHeader, the colour table of
 // RGBQUAD entries (blue, green, red, reserved), then bottom-up rows padded to 4 bytes.
 //
-// Rows are drawn from the top of the screen down, each fetched from its place in the file with
-// one read of exactly one stride into a buffer reused for every row. Rows outside the screen's
+// Rows are drawn from the top of the screen down, each fetched from its place in the file:
+// with one read of exactly one stride into a buffer reused for every row where it reaches
+// past the end of the file, else from a block of rows read at once. Rows outside the screen's
 // height are not read.
 #include "import/bmp_reader.h"
 
@@ -57,6 +58,44 @@ uint64_t RowBytes(uint16_t bit_count, int32_t width) {
       return 0;
   }
 }
+
+// The file rows of one image, bottom row first in the file, visited from the top down.
+// Rows that lie whole in the file come from blocks of up to kBlockBytes, each read with one
+// bulk read that ends with the row asked for and reaches down over the rows that follow it
+// on the screen. A row that reaches past the end of the file is read on its own into the
+// file-row buffer, whose bytes beyond the end keep what the buffer held before; such rows are
+// the top ones, visited before any block is read.
+class BitmapRows {
+ public:
+  static constexpr uint64_t kBlockBytes = 64u << 10;
+
+  BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride)
+      : file_(file), data_start_(data_start), stride_(stride), file_row_(size_t(stride), 0),
+        block_(size_t(std::max(stride, kBlockBytes / stride * stride))) {}
+
+  std::span<const uint8_t> Row(uint64_t number) {
+    const uint64_t offset = data_start_ + number * stride_;
+    if (offset + stride_ > file_.Length()) {
+      file_.ReadAt(offset, file_row_);
+      return file_row_;
+    }
+    if (offset < block_start_ || offset + stride_ > block_start_ + block_bytes_) {
+      const uint64_t rows = block_.size() / stride_;
+      const uint64_t lowest = number >= rows - 1 ? number - (rows - 1) : 0;
+      block_start_ = data_start_ + lowest * stride_;
+      block_bytes_ = (number - lowest + 1) * stride_;
+      file_.ReadAt(block_start_, std::span(block_).first(size_t(block_bytes_)));
+    }
+    return std::span<const uint8_t>(block_).subspan(size_t(offset - block_start_), size_t(stride_));
+  }
+
+ private:
+  ImageFile& file_;
+  const uint64_t data_start_, stride_;
+  std::vector<uint8_t> file_row_;
+  std::vector<uint8_t> block_;
+  uint64_t block_start_ = 0, block_bytes_ = 0;
+};
 
 }  // namespace
 
@@ -115,7 +154,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   if (row_bytes == 0 || width < 1 || height < 1 || (bits == 24 && palette_screen)) return;
 
   const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
-  std::vector<uint8_t> file_row(size_t(stride), 0);
+  BitmapRows rows(file, data_start, stride);
   std::vector<uint8_t> converted(size_t(width) * 4, 0);
 
   // Only the rows that land on screen rows 0 .. GetScreenHeight() - 1 are read and drawn.
@@ -131,8 +170,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   for (int32_t j = first; j < end; ++j) {
     const int16_t screen_y = int16_t(y + j);
-    const uint64_t file_row_number = uint64_t(height - 1 - j);
-    file.ReadAt(data_start + file_row_number * stride, file_row);
+    const std::span<const uint8_t> file_row = rows.Row(uint64_t(height - 1 - j));
     switch (bits) {
       case 8:
         if (palette_screen) {
@@ -143,8 +181,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
         }
         break;
       case 24:
-        ConvertRow24(converted, file_row, int16_t(width));
-        PutScanLine(screen_y, x, right, converted);
+        PutScanLine24(screen_y, x, right, file_row);
         break;
       case 4:
         ConvertRow4(table, converted, file_row, int16_t(width));

@@ -9,6 +9,7 @@
 #include "draw/scan_line.h"
 #include "draw_fixture.h"
 #include "video/frame_access.h"
+#include "video/pixels.h"
 #include "video/mode_switch.h"
 
 namespace vorn {
@@ -273,6 +274,40 @@ TEST_P(ScanLineAgainstPixels, EveryRunIsStoredAsSinglePixelsWould) {
       for (const Run& r : runs) PutScanLine(r.y, r.a, r.b, run);
       ASSERT_TRUE(std::equal(plain.begin(), plain.end(), vram().begin()))
           << bits << " bits, key " << key;
+    }
+  }
+}
+
+// PutScanLine24 against ConvertRow24 into a row buffer and PutScanLine of it: every row of
+// the page, ends in either order, a clip rectangle that cuts the runs on both sides, with and
+// without a key; nothing on a palette screen, nothing from a source shorter than the run.
+TEST_P(ScanLineAgainstPixels, TwentyFourBitRowsDrawAsConvertedScanLinesWould) {
+  std::vector<uint8_t> source(640 * 3);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 29 + (i >> 7));
+  for (int bits : kDepths) {
+    for (bool keyed : {false, true}) {
+      std::vector<uint8_t> screens[2];
+      for (int way = 0; way < 2; ++way) {
+        SetUpMode(bits);
+        FillPage(0x5A);
+        SetClip(3, 0, 630, 480);
+        if (keyed) SetTransparentColour(RgbToColour(source[5], source[4], source[3]));
+        for (int16_t y = 0; y < 480; ++y) {
+          const int16_t x1 = int16_t(y % 7), x2 = int16_t(639 - y % 5);
+          if (way == 0) {
+            std::vector<uint8_t> converted(640 * 4, 0);
+            if (bits != 8) {
+              ConvertRow24(converted, source, 640);
+              PutScanLine(y, y % 2 ? x1 : x2, y % 2 ? x2 : x1, converted);
+            }
+          } else {
+            PutScanLine24(y, y % 2 ? x1 : x2, y % 2 ? x2 : x1, source);
+            PutScanLine24(y, 0, 640, source);  // one pixel more than the source holds
+          }
+        }
+        screens[way].assign(vram().begin(), vram().end());
+      }
+      ASSERT_TRUE(screens[0] == screens[1]) << bits << " bits" << (keyed ? ", keyed" : "");
     }
   }
 }
