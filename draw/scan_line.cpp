@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "draw/pixel_runs.h"
 #include "platform/memory_moves.h"
@@ -95,14 +96,20 @@ bool IndicesInTable(std::span<const uint8_t> indices, size_t table_size) {
                      [&](uint8_t v) { return v < table_size; });
 }
 
-}  // namespace
+// A run from x1 to x2 on row y, in either order, clipped to the clip rectangle: its first
+// column, its pixels and how many pixels of the source it skips on the left. None when the
+// source holds fewer than the whole run's pixels of `source_pixel_bytes` bytes, or nothing is
+// left of the run.
+struct ClippedRun {
+  int left;
+  size_t pixels, skipped;
+};
 
-void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
+std::optional<ClippedRun> ClipRun(int16_t y, int16_t x1, int16_t x2, unsigned source_pixel_bytes,
+                                  size_t source_bytes) {
   int a = std::min(x1, x2);
   int b = std::max(x1, x2);
-  const unsigned bpp = Screen.BytesPerPixel;
-  if (uint64_t(b - a + 1) * bpp > source.size()) return;
-
+  if (uint64_t(b - a + 1) * source_pixel_bytes > source_bytes) return std::nullopt;
   size_t skipped = 0;
   if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
   if (a < Screen.ClipLeft) {
@@ -111,10 +118,19 @@ void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> sou
   }
   if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
       y >= Screen.ClipBottom) {
-    return;
+    return std::nullopt;
   }
+  return ClippedRun{a, size_t(b - a + 1), skipped};
+}
 
-  const size_t n = size_t(b - a + 1);
+}  // namespace
+
+void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
+  const unsigned bpp = Screen.BytesPerPixel;
+  const std::optional<ClippedRun> run = ClipRun(y, x1, x2, bpp, source.size());
+  if (!run) return;
+  const size_t n = run->pixels, skipped = run->skipped;
+  const int a = run->left;
   const size_t bytes = n * bpp;
   const uint8_t* first = source.data() + skipped * bpp;
   const uint32_t linear = LinearAddress(int16_t(a), y);
@@ -160,22 +176,12 @@ void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 
 void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
   const unsigned bpp = ConvertedPixelBytes();
-  int a = std::min(x1, x2);
-  int b = std::max(x1, x2);
-  if (bpp == 0 || uint64_t(b - a + 1) * 3 > source.size()) return;
-
-  size_t skipped = 0;
-  if (b >= Screen.ClipRight) b = Screen.ClipRight - 1;
-  if (a < Screen.ClipLeft) {
-    skipped = size_t(Screen.ClipLeft - a);
-    a = Screen.ClipLeft;
-  }
-  if (b < Screen.ClipLeft || a >= Screen.ClipRight || y < Screen.ClipTop ||
-      y >= Screen.ClipBottom) {
-    return;
-  }
-
-  size_t n = size_t(b - a + 1);
+  if (bpp == 0) return;
+  const std::optional<ClippedRun> run = ClipRun(y, x1, x2, 3, source.size());
+  if (!run) return;
+  size_t n = run->pixels;
+  const size_t skipped = run->skipped;
+  const int a = run->left;
   const uint8_t* in = source.data() + skipped * 3;
   uint32_t linear = LinearAddress(int16_t(a), y);
   const uint64_t key = draw_runs::CurrentKey();
