@@ -38,13 +38,12 @@ goals='
 0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
 1.2|scan-out of a 640x480x32 page / memcpy of the page|BM_ScanOut/640/480|BM_Peer_Memcpy_Page/640/480
 '
-# The scaling table: what | our benchmark | the peer's (for the time per pixel relative to
-# the peer at the same size).
+# The scaling table: what | our benchmark | the peer's | the peer's name.
 scaling='
-LoadImage BMP 24-bit|BM_LoadImage_Bmp24|BM_Peer_SdlBmp24
-LoadGif|BM_LoadGif|BM_Peer_Giflib
-ClearScreen|BM_ClearScreen|BM_Peer_Memset
-scan-out|BM_ScanOut|BM_Peer_Memcpy_Page
+LoadImage BMP 24-bit|BM_LoadImage_Bmp24|BM_Peer_SdlBmp24|SDL
+LoadGif|BM_LoadGif|BM_Peer_Giflib|giflib
+ClearScreen|BM_ClearScreen|BM_Peer_Memset|memset
+scan-out|BM_ScanOut|BM_Peer_Memcpy_Page|memcpy
 '
 sizes='320/200 640/480 1024/768 2048/1536'
 
@@ -77,6 +76,9 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
       printf "%-58s %10s %10s %6.2f %6s %s\n", f[2], shown(time[f[3]]), shown(time[f[4]]), r,
              "<=" f[1], met ? "met" : "NOT MET"
     }
+    # Time per pixel across sizes: ours (the goal), that of the peer, and ours over the peer
+    # at each size. Where the peer is the memory floor (memset, memcpy), its own line shows
+    # how much the caches alone make the time per pixel vary on this machine.
     ns_sizes = split(sizes, size, " ")
     printf "\n%-22s", "time per pixel"
     for (s = 1; s <= ns_sizes; ++s) { label = size[s]; sub("/", "x", label); printf " %10s", label }
@@ -85,15 +87,19 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
       split(lines[i], f, "|")
-      for (pass = 1; pass <= 2; ++pass) {
+      for (pass = 1; pass <= 3; ++pass) {
         lo = 0; hi = 0; missing = 0
-        printf "%-22s", pass == 1 ? f[1] : "  / " substr(f[3], 9) " same size"
+        label = pass == 1 ? f[1] : pass == 2 ? "  " f[4] : "  ours / " f[4]
+        printf "%-22s", label
         for (s = 1; s <= ns_sizes; ++s) {
           ours = f[2] "/" size[s]; peer = f[3] "/" size[s]
           split(size[s], wh, "/"); pixels = wh[1] * wh[2]
-          if (!(ours in time) || (pass == 2 && !(peer in time))) { printf " %10s", "-"; missing = 1; continue }
-          v = pass == 1 ? time[ours] / pixels : time[ours] / time[peer]
-          printf pass == 1 ? " %7.3f ns" : " %10.2f", v
+          if ((pass != 2 && !(ours in time)) || (pass != 1 && !(peer in time))) {
+            printf " %10s", "-"; missing = 1; continue
+          }
+          v = pass == 1 ? time[ours] / pixels : pass == 2 ? time[peer] / pixels \
+                        : time[ours] / time[peer]
+          printf pass == 3 ? " %10.2f" : " %7.3f ns", v
           if (lo == 0 || v < lo) lo = v
           if (v > hi) hi = v
         }
