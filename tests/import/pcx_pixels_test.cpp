@@ -1,5 +1,5 @@
 // LoadPcx against the plain way to the same screen: the decoding steps one code at a time,
-// each single pixel drawn with PutPixel and each run with DrawLine, as the reader is described.
+// each single pixel drawn with PutPixel and each run with DrawLine.
 // Random pictures of one and three planes (runs of every length and of 0, runs past the end of
 // the line and of the line buffer, lines wider than the screen's bytes per line, data that
 // ends before its rows do) on screens of every depth and window granularity.
@@ -79,7 +79,7 @@ Picture RandomPicture(std::mt19937& random) {
   return p;
 }
 
-// The described decoding, one code at a time.
+// The decoding steps one code at a time, with single pixels and lines.
 void PlainLoad(const Picture& p, int16_t x, int16_t y) {
   const std::vector<uint8_t>& f = p.file;
   const bool palette_screen = GetPixelFormat() == 0;
