@@ -137,21 +137,13 @@ void DrawHLine(int16_t y, int16_t x1, int16_t x2, int32_t colour) {
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {
   const RunPattern pattern = PatternOf(colour);
-  const int xa = std::min(x1, x2), xb = std::max(x1, x2);
-  const int ya = std::min(y1, y2), yb = std::max(y1, y2);
-  // Rows that span the whole scan line follow each other without a gap: the clipped box is
-  // then one run, filled in one pass.
-  const int left = std::max(xa, int(Screen.ClipLeft));
-  const int right = std::min(xb, Screen.ClipRight - 1);
-  const int top = std::max(ya, int(Screen.ClipTop));
-  const int bottom = std::min(yb, Screen.ClipBottom - 1);
-  const size_t row_bytes = size_t(right - left + 1) * Screen.BytesPerPixel;
-  if (left <= right && top < bottom && row_bytes == Screen.ModeInfo.BytesPerScanLine()) {
-    FillPixels(LinearAddress(int16_t(left), int16_t(top)), pattern,
-               size_t(right - left + 1) * size_t(bottom - top + 1));
-    return;
-  }
-  for (int y = ya; y <= yb; ++y) FillSpan(y, xa, xb, pattern);
+  const int left = std::max(int(std::min(x1, x2)), int(Screen.ClipLeft));
+  const int right = std::min(int(std::max(x1, x2)), Screen.ClipRight - 1);
+  const int top = std::max(int(std::min(y1, y2)), int(Screen.ClipTop));
+  const int bottom = std::min(int(std::max(y1, y2)), Screen.ClipBottom - 1);
+  if (left > right || top > bottom) return;
+  FillRows(LinearAddress(int16_t(left), int16_t(top)), pattern, size_t(right - left + 1),
+           size_t(bottom - top + 1));
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) {

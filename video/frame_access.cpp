@@ -176,4 +176,13 @@ void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
   }
 }
 
+void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t rows) {
+  const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
+  if (pixels * Screen.BytesPerPixel == pitch) {
+    FillPixels(linear, pattern, pixels * rows);
+    return;
+  }
+  for (size_t row = 0; row < rows; ++row) FillPixels(linear + uint32_t(row * pitch), pattern, pixels);
+}
+
 }  // namespace vorn

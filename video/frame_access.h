@@ -57,5 +57,9 @@ class RunPattern {
 
 // FillPixels with the pattern laid out once by the caller, for many runs of one value.
 void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count);
+// A rectangle of `rows` rows of `pixels` pixels from `linear` on, a scan line apart: one run
+// when its rows are as wide as the scan line and so follow each other without a gap, else
+// one run per row.
+void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t rows);
 
 }  // namespace vorn

@@ -93,7 +93,6 @@ void ClearScreen(int32_t colour) {
   const int32_t height = Screen.ClipBottom - Screen.ClipTop;
   if (width <= 0 || height <= 0) return;
   const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
-  const uint32_t row_bytes = uint32_t(width) * Screen.BytesPerPixel;
 
   // The fill pattern: the index four times at 8 bits, the word twice at 15 and 16, the
   // colour at 32, and at 24 bits blue, green, red repeated across the row, a row's tail
@@ -101,15 +100,9 @@ void ClearScreen(int32_t colour) {
   const RunPattern pattern(StoredValue(colour), Screen.BytesPerPixel);
   const uint32_t start = LinearAddress(Screen.ClipLeft, Screen.ClipTop);
   SetBank(uint16_t(start >> 16));
-  // Each row is one run, split where it crosses a block end with the window moved there (a
-  // 24-bit pixel that straddles the end byte by byte). Rows as wide as the scan line follow
-  // each other without a gap: the rectangle is then one run.
-  if (row_bytes == pitch) {
-    FillPixels(start, pattern, size_t(width) * size_t(height));
-  } else {
-    for (int32_t row = 0; row < height; ++row)
-      FillPixels(start + uint32_t(row) * pitch, pattern, size_t(width));
-  }
+  // Runs split where they cross a block end, with the window moved there (a 24-bit pixel
+  // that straddles the end byte by byte).
+  FillRows(start, pattern, size_t(width), size_t(height));
   // The walk over the rows ends one step past the last row: on the next block when that step
   // reaches it.
   SetBank(uint16_t((start + uint32_t(height) * pitch) >> 16));
