@@ -59,8 +59,9 @@ uint64_t RowBytes(uint16_t bit_count, int32_t width) {
   }
 }
 
-// The file rows of one image, bottom row first in the file, visited from the top down.
-// Rows that lie whole in the file come from blocks of up to kBlockBytes, each read with one
+// The `height` file rows of one image, bottom row first in the file, visited from the top
+// down. Rows that lie whole in the file come from blocks of up to kBlockBytes (and no more
+// rows than the image has), each read with one
 // bulk read that ends with the row asked for and reaches down over the rows that follow it
 // on the screen. A row that reaches past the end of the file is read on its own into the
 // file-row buffer, whose bytes beyond the end keep what the buffer held before; such rows are
@@ -69,9 +70,9 @@ class BitmapRows {
  public:
   static constexpr uint64_t kBlockBytes = 64u << 10;
 
-  BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride)
+  BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride, uint64_t height)
       : file_(file), data_start_(data_start), stride_(stride), file_row_(size_t(stride), 0),
-        block_(size_t(std::max(stride, kBlockBytes / stride * stride))) {}
+        block_(size_t(std::clamp<uint64_t>(kBlockBytes / stride, 1, height) * stride)) {}
 
   std::span<const uint8_t> Row(uint64_t number) {
     const uint64_t offset = data_start_ + number * stride_;
@@ -154,7 +155,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   if (row_bytes == 0 || width < 1 || height < 1 || (bits == 24 && palette_screen)) return;
 
   const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
-  BitmapRows rows(file, data_start, stride);
+  BitmapRows rows(file, data_start, stride, uint64_t(height));
   std::vector<uint8_t> converted(size_t(width) * 4, 0);
 
   // Only the rows that land on screen rows 0 .. GetScreenHeight() - 1 are read and drawn.
