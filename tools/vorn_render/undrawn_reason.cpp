@@ -7,14 +7,16 @@
 #include <optional>
 #include <vector>
 
+#include "import/image_file.h"
+
 namespace vorn::render {
 namespace {
 
-// Little-endian fields; bytes beyond the end of the file read as 0, as the readers read them.
+// Little-endian fields, read as the readers read them: bytes beyond the end of the file are 0.
 uint32_t U8(std::span<const uint8_t> b, size_t at) { return at < b.size() ? b[at] : 0; }
-uint32_t U16(std::span<const uint8_t> b, size_t at) { return U8(b, at) | U8(b, at + 1) << 8; }
-uint32_t U32(std::span<const uint8_t> b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-int32_t I32(std::span<const uint8_t> b, size_t at) { return int32_t(U32(b, at)); }
+uint32_t U16(std::span<const uint8_t> b, size_t at) { return LittleU16(b, at); }
+uint32_t U32(std::span<const uint8_t> b, size_t at) { return LittleU32(b, at); }
+int32_t I32(std::span<const uint8_t> b, size_t at) { return int32_t(LittleU32(b, at)); }
 
 // What a header says: the reason the reader skips the picture, or the picture's extent
 // (left, top, width, height, relative to the load position) when it would be drawn.
