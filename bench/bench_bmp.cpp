@@ -14,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
+#include "platform/memory_moves.h"
 
 namespace vorn {
 namespace {
@@ -84,6 +85,29 @@ void BM_Peer_SdlBmp24_HostFile(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Peer_SdlBmp24_HostFile)->Args({640, 480});
+
+// The memory floor of the same work: the file's pixel rows, already in memory, turned into
+// the words of a page of the picture's size (bottom row first, as the file holds them) with the
+// lanes the loader uses, with no file layer, no machine and no window. It moves the same bytes,
+// so its time per pixel across sizes is what the caches alone make of this work.
+void BM_Floor_Bmp24(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const std::filesystem::path& file = BitmapFile(w, h);
+  if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
+  const bench::Bytes bytes = bench::FileBytes(file);
+  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  const size_t offset = bytes.size() - stride * size_t(h);  // the pixels end the file
+  std::vector<uint8_t> page(size_t(w) * h * 4);
+  for (auto _ : state) {
+    for (int y = 0; y < h; ++y)
+      pc::CopyTriplesToWords(page.data() + size_t(h - 1 - y) * w * 4,
+                             bytes.data() + offset + size_t(y) * stride, size_t(w));
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+  }
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_Floor_Bmp24)->Apply(bench::EachSize);
 
 void BM_Peer_StbBmp24(benchmark::State& state) {
   const std::filesystem::path& file = BitmapFile(640, 480);

@@ -38,12 +38,14 @@ goals='
 0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
 1.2|scan-out of a 640x480x32 page / memcpy of the page|BM_ScanOut/640/480|BM_Peer_Memcpy_Page/640/480
 '
-# The scaling table: what | our benchmark | the peer's | the peer's name.
+# The scaling table: what | our benchmark | what it is set beside, as name:benchmark pairs
+# separated by commas. memset and memcpy are the memory floor of their work; the bare
+# conversion is that of a bitmap's load (the same bytes moved, with no file layer and no window).
 scaling='
-LoadImage BMP 24-bit|BM_LoadImage_Bmp24|BM_Peer_SdlBmp24|SDL
-LoadGif|BM_LoadGif|BM_Peer_Giflib|giflib
-ClearScreen|BM_ClearScreen|BM_Peer_Memset|memset
-scan-out|BM_ScanOut|BM_Peer_Memcpy_Page|memcpy
+LoadImage BMP 24-bit|BM_LoadImage_Bmp24|SDL:BM_Peer_SdlBmp24,bare conversion:BM_Floor_Bmp24
+LoadGif|BM_LoadGif|giflib:BM_Peer_Giflib
+ClearScreen|BM_ClearScreen|memset:BM_Peer_Memset
+scan-out|BM_ScanOut|memcpy:BM_Peer_Memcpy_Page
 '
 sizes='320/200 640/480 1024/768 2048/1536'
 
@@ -76,34 +78,42 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
       printf "%-58s %10s %10s %6.2f %6s %s\n", f[2], shown(time[f[3]]), shown(time[f[4]]), r,
              "<=" f[1], met ? "met" : "NOT MET"
     }
-    # Time per pixel across sizes: ours (the goal), that of the peer, and ours over the peer
-    # at each size. Where the peer is the memory floor (memset, memcpy), its own line shows
-    # how much the caches alone make the time per pixel vary on this machine.
+    # Time per pixel across sizes: ours (the goal), then for each benchmark set beside it, its
+    # own time per pixel and ours over it at each size. Where that is the memory floor, its own
+    # line shows how much the caches alone make the time per pixel vary on this machine.
     ns_sizes = split(sizes, size, " ")
-    printf "\n%-22s", "time per pixel"
+    printf "\n%-26s", "time per pixel"
     for (s = 1; s <= ns_sizes; ++s) { label = size[s]; sub("/", "x", label); printf " %10s", label }
     printf " %8s %6s\n", "max/min", "goal"
     n = split(scaling, lines, "\n")
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
       split(lines[i], f, "|")
-      for (pass = 1; pass <= 3; ++pass) {
+      rows = 1 + 2 * split(f[3], beside, ",")
+      for (pass = 1; pass <= rows; ++pass) {
+        if (pass > 1) {
+          split(beside[int(pass / 2)], pair, ":"); peer_name = pair[1]; peer_bench = pair[2]
+        }
         lo = 0; hi = 0; missing = 0
-        label = pass == 1 ? f[1] : pass == 2 ? "  " f[4] : "  ours / " f[4]
-        printf "%-22s", label
+        label = pass == 1 ? f[1] : pass % 2 == 0 ? "  " peer_name : "  ours / " peer_name
+        printf "%-26s", label
         for (s = 1; s <= ns_sizes; ++s) {
-          ours = f[2] "/" size[s]; peer = f[3] "/" size[s]
+          ours = f[2] "/" size[s]; peer = peer_bench "/" size[s]
           split(size[s], wh, "/"); pixels = wh[1] * wh[2]
-          if ((pass != 2 && !(ours in time)) || (pass != 1 && !(peer in time))) {
+          if ((pass % 2 == 1 && !(ours in time)) || (pass > 1 && !(peer in time))) {
             printf " %10s", "-"; missing = 1; continue
           }
-          v = pass == 1 ? time[ours] / pixels : pass == 2 ? time[peer] / pixels \
+          v = pass == 1 ? time[ours] / pixels : pass % 2 == 0 ? time[peer] / pixels \
                         : time[ours] / time[peer]
-          printf pass == 3 ? " %10.2f" : " %7.3f ns", v
+          printf (pass > 1 && pass % 2 == 1) ? " %10.2f" : " %7.3f ns", v
           if (lo == 0 || v < lo) lo = v
           if (v > hi) hi = v
         }
-        if (missing || lo <= 0) { printf " %8s\n", "-"; if (pass == 1) failed = 1; continue }
+        if (missing || lo <= 0) {
+          printf " %8s%s\n", "-", pass == 1 ? "        not measured" : ""
+          if (pass == 1) failed = 1
+          continue
+        }
         if (pass == 1) {
           met = hi / lo <= 1.2 + 1e-9
           if (!met) failed = 1
