@@ -3,8 +3,13 @@
 // window moves), and a box narrower than the screen, whose rows are separate runs.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bench/bench_support.h"
 #include "draw/shapes.h"
@@ -42,6 +47,28 @@ void BM_Peer_Memset(benchmark::State& state) {
   CountPixels(state, int64_t(w) * h);
 }
 BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
+
+#if defined(__SSE2__)
+// The page's bytes filled with streaming stores, which bypass the caches: the fill that costs
+// the same per pixel at every size, because every size then goes to main memory.
+void BM_Peer_StreamingFill(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const size_t lanes = size_t(w) * h / 4;  // 16 bytes each
+  std::vector<uint8_t> bytes(lanes * 16 + 15);
+  auto* page = reinterpret_cast<__m128i*>((uintptr_t(bytes.data()) + 15) & ~uintptr_t(15));
+  int value = 0x20;
+  for (auto _ : state) {
+    const __m128i fill = _mm_set1_epi8(char(value));
+    for (size_t i = 0; i < lanes; ++i) _mm_stream_si128(page + i, fill);
+    _mm_sfence();
+    benchmark::DoNotOptimize(page);
+    benchmark::ClobberMemory();
+    value ^= 1;
+  }
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_Peer_StreamingFill)->Apply(bench::EachSize);
+#endif
 
 void BM_FillBox(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));

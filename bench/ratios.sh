@@ -41,10 +41,11 @@ goals='
 # The scaling table: what | our benchmark | what it is set beside, as name:benchmark pairs
 # separated by commas. memset and memcpy are the memory floor of their work; the bare
 # conversion is that of a bitmap's load (the same bytes moved, with no file layer and no window).
+# Streaming stores fill at main memory's speed at every size: flat, and slower at every size.
 scaling='
 LoadImage BMP 24-bit|BM_LoadImage_Bmp24|SDL:BM_Peer_SdlBmp24,bare conversion:BM_Floor_Bmp24
 LoadGif|BM_LoadGif|giflib:BM_Peer_Giflib
-ClearScreen|BM_ClearScreen|memset:BM_Peer_Memset
+ClearScreen|BM_ClearScreen|memset:BM_Peer_Memset,streaming stores:BM_Peer_StreamingFill
 scan-out|BM_ScanOut|memcpy:BM_Peer_Memcpy_Page
 '
 sizes='320/200 640/480 1024/768 2048/1536'

@@ -39,7 +39,7 @@ all_met() {
     for bench in BM_LoadImage_Bmp24 BM_LoadGif BM_ClearScreen BM_ScanOut; do
       [ "$bench/$size" = BM_ClearScreen/640/480 ] || echo "$bench/$size $pixels ns"
     done
-    for bench in BM_Peer_SdlBmp24 BM_Floor_Bmp24 BM_Peer_Giflib BM_Peer_Memset \
+    for bench in BM_Peer_SdlBmp24 BM_Floor_Bmp24 BM_Peer_Giflib BM_Peer_Memset BM_Peer_StreamingFill \
                  BM_Peer_Memcpy_Page; do
       echo "$bench/$size $((pixels * 10)) ns"
     done
