@@ -90,6 +90,8 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
       split(lines[i], f, "|")
+      # Row 1 is ours; then two rows for each benchmark beside it: its own time per pixel
+      # (even rows) and ours over it (odd rows).
       rows = 1 + 2 * split(f[3], beside, ",")
       for (pass = 1; pass <= rows; ++pass) {
         if (pass > 1) {
