@@ -44,7 +44,10 @@ uint32_t HostFile::Read(uint32_t position, std::span<uint8_t> buffer) {
   if (position >= length_ || buffer.empty()) return 0;
   const uint32_t count = uint32_t(std::min<uint64_t>(buffer.size(), length_ - position));
   buffer = buffer.first(count);
-  if (count >= kWindowBytes) return ReadFromDisk(position, buffer);
+  // A read of half a window or more is one positioned read of its own: through the window it
+  // would cost the same read and a copy besides (a bitmap's block of rows is just under a
+  // window). Smaller reads share the window's one read.
+  if (count >= kWindowBytes / 2) return ReadFromDisk(position, buffer);
 
   const uint64_t end = uint64_t(position) + count;
   if (!window_ || position < window_start_ || end > uint64_t(window_start_) + window_bytes_) {

@@ -3,7 +3,7 @@
 //
 // Small reads are served from the window, which is refilled with one positioned read of up to
 // kWindowBytes around the place asked for (ending there when reads walk backwards through the
-// file, as the bitmap reader's bottom-up rows do); reads of a window's size or more go
+// file, as the bitmap reader's bottom-up rows do); reads of half a window or more go
 // straight to the caller's buffer. Nothing of the file is held beyond the window, and nothing
 // is ever written.
 #pragma once

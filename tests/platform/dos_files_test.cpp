@@ -143,8 +143,8 @@ TEST_F(DosFilesTest, NameWithoutADriveIsRelativeToTheCurrentDirectory) {
 // ---------------------------------------------------------------- host files on demand
 
 // A host file several windows long (host_file.h), read the ways the readers read: forwards
-// in small pieces, backwards row by row, whole windows and more at once, across window edges
-// and into the end. Every read returns the file's own bytes.
+// in small pieces, backwards row by row, half windows, whole windows and more at once, blocks
+// of rows backwards, across window edges and into the end. Every read returns the file's own bytes.
 TEST_F(DosFilesTest, HostFilesReadAsTheirBytesInEveryOrder) {
   std::string bytes(5 * pc::HostFile::kWindowBytes / 2 + 123, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + (i >> 10));
@@ -167,8 +167,14 @@ TEST_F(DosFilesTest, HostFilesReadAsTheirBytesInEveryOrder) {
   for (uint32_t row = size / 1920; row-- > 0;) {
     ASSERT_EQ(read_at(row * 1920 + 54, 1920), bytes.substr(row * 1920 + 54, 1920)) << row;
   }
-  for (uint32_t at : {0u, 1u, window - 1, window, 99999u}) {
-    ASSERT_EQ(read_at(at, window + 5), bytes.substr(at, window + 5)) << at;
+  for (uint32_t count : {window / 2 - 1, window / 2, window + 5}) {
+    for (uint32_t at : {0u, 1u, window - 1, window, 99999u}) {
+      ASSERT_EQ(read_at(at, count), bytes.substr(at, count)) << at << " " << count;
+    }
+  }
+  // Blocks of 34 rows of 1920 bytes, just under a window, from the bottom of the file up.
+  for (uint32_t at = size - 34 * 1920; at > 34 * 1920; at -= 34 * 1920) {
+    ASSERT_EQ(read_at(at, 34 * 1920), bytes.substr(at, 34 * 1920)) << at;
   }
   for (uint32_t at : {size - 10, size - 1, size, size + 100}) {
     EXPECT_EQ(read_at(at, 64), at < size ? bytes.substr(at) : "") << at;
