@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "import/image_file.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/memory_moves.h"
@@ -96,7 +97,8 @@ void BM_Floor_Bmp24(benchmark::State& state) {
   if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
   const bench::Bytes bytes = bench::FileBytes(file);
   const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  const size_t offset = bytes.size() - stride * size_t(h);  // the pixels end the file
+  const size_t offset = LittleU32(bytes, 10);  // bfOffBits
+  if (offset + stride * size_t(h) > bytes.size()) return state.SkipWithError("a cut bitmap");
   std::vector<uint8_t> page(size_t(w) * h * 4);
   for (auto _ : state) {
     for (int y = 0; y < h; ++y)
