@@ -228,9 +228,7 @@ TEST_F(ScanLineBankEnd, KeyedRunAcrossTheBlocks) {
 class ScanLineAgainstPixels : public ScanLineTest, public ::testing::WithParamInterface<uint16_t> {
  protected:
   void SetUpMode(int bits) {
-    pc::AdapterConfig adapter;
-    adapter.granularity_kb = GetParam();
-    Boot(adapter);
+    BootWithGranularity(GetParam());
     SetMode(bits);
   }
   void PlainRun(int16_t y, int16_t a, int16_t b, const std::vector<uint8_t>& run) {

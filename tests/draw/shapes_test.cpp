@@ -292,9 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
 class FillBoxBlocks : public DrawTest, public ::testing::WithParamInterface<uint16_t> {
  protected:
   void SetUpMode(int bits) {
-    pc::AdapterConfig adapter;
-    adapter.granularity_kb = GetParam();
-    Boot(adapter);
+    BootWithGranularity(GetParam());
     SetMode(bits);
     std::fill(vram().begin(), vram().end(), uint8_t(0xEE));
   }

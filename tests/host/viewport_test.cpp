@@ -10,6 +10,14 @@ namespace {
 
 using pc::Viewport;
 
+// Each side of the place found against the one expected, named by the window's size.
+void ExpectViewport(const Viewport& v, const Viewport& expected, int window_w, int window_h) {
+  EXPECT_EQ(v.x, expected.x) << window_w << "x" << window_h;
+  EXPECT_EQ(v.y, expected.y) << window_w << "x" << window_h;
+  EXPECT_EQ(v.w, expected.w) << window_w << "x" << window_h;
+  EXPECT_EQ(v.h, expected.h) << window_w << "x" << window_h;
+}
+
 TEST(ViewportTest, OpensAtTheLargestIntegerScaleThatFits) {
   EXPECT_EQ(pc::FittingScale(1280, 1024, 640, 480), 2);
   EXPECT_EQ(pc::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
@@ -30,12 +38,8 @@ TEST(ViewportTest, LetterboxKeepsTheAspectRatio) {
       {1280, 960, 640, 400, {0, 80, 1280, 800}},    // the 80x25 text screen in that window
   };
   for (const Case& c : cases) {
-    const Viewport v =
-        pc::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
-    EXPECT_EQ(v.x, c.expected.x) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.y, c.expected.y) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.w, c.expected.w) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.h, c.expected.h) << c.window_w << "x" << c.window_h;
+    ExpectViewport(pc::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h), c.expected,
+                   c.window_w, c.window_h);
   }
 }
 
@@ -51,11 +55,8 @@ TEST(ViewportTest, WholeStepsKeepEveryModePixelTheSameSquare) {
       {480, 360, 640, 480, {0, 0, 480, 360}},        // smaller than the frame: shrunk to fit
   };
   for (const Case& c : cases) {
-    const Viewport v = pc::WholeStepLetterbox(c.window_w, c.window_h, c.frame_w, c.frame_h);
-    EXPECT_EQ(v.x, c.expected.x) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.y, c.expected.y) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.w, c.expected.w) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(v.h, c.expected.h) << c.window_w << "x" << c.window_h;
+    ExpectViewport(pc::WholeStepLetterbox(c.window_w, c.window_h, c.frame_w, c.frame_h),
+                   c.expected, c.window_w, c.window_h);
   }
 }
 

@@ -87,9 +87,7 @@ class BmpRowsAgainstPlain : public MachineTest, public ::testing::WithParamInter
  protected:
   std::vector<uint8_t> Screen(const Picture& p, int16_t depth, int16_t x, int16_t y, bool keyed,
                               bool plain) {
-    pc::AdapterConfig adapter;
-    adapter.granularity_kb = GetParam();
-    Boot(adapter);
+    BootWithGranularity(GetParam());
     int16_t d = depth;
     SetMode640x480(d);
     const std::span<uint8_t> memory = machine().video().memory();

@@ -150,9 +150,7 @@ void PlainLoad(const Picture& p, int16_t x, int16_t y) {
 class PcxAgainstPixels : public MachineTest, public ::testing::WithParamInterface<uint16_t> {
  protected:
   std::vector<uint8_t> Screen(const Picture& p, int depth, int16_t x, int16_t y, bool plain) {
-    pc::AdapterConfig adapter;
-    adapter.granularity_kb = GetParam();
-    Boot(adapter);
+    BootWithGranularity(GetParam());
     int16_t d = int16_t(depth);
     SetMode640x480(d);
     const std::span<uint8_t> memory = machine().video().memory();

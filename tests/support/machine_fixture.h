@@ -37,6 +37,13 @@ class MachineTest : public ::testing::Test {
     scope_ = std::make_unique<pc::MachineScope>(config);
   }
   void Boot(const pc::AdapterConfig& adapter) { Boot(pc::MachineConfig{adapter}); }
+  // A machine whose adapter moves its 64 KB window in steps of `granularity_kb`: the tests
+  // that hold a fast path against the plain one across every kind of block end.
+  void BootWithGranularity(uint16_t granularity_kb) {
+    pc::AdapterConfig adapter;
+    adapter.granularity_kb = granularity_kb;
+    Boot(adapter);
+  }
 
   pc::Machine& machine() { return scope_->machine(); }
 

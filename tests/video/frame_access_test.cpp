@@ -18,9 +18,7 @@ class FrameAccessTest : public VideoTest, public ::testing::WithParamInterface<u
  protected:
   // A mode of the given depth at 640x480 on an adapter with the parameter's granularity.
   void SetUpMode(int16_t depth) {
-    pc::AdapterConfig adapter;
-    adapter.granularity_kb = GetParam();
-    Boot(adapter);
+    BootWithGranularity(GetParam());
     SetMode(640, 480, depth);
     std::fill(memory().begin(), memory().end(), uint8_t(0xEE));
   }
