@@ -9,7 +9,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/frame.h"
-#include "platform/host/viewport.h"
+#include "host/viewport.h"
 #include "video/pixels.h"
 
 namespace vorn {
@@ -25,7 +25,7 @@ void BM_ScanOut(benchmark::State& state) {
   for (auto _ : state) {
     const pc::Frame frame = screen.machine().Snapshot();
     int pitch = 0;
-    const void* texture = pc::XrgbPixels(frame, scratch, pitch);
+    const void* texture = host::XrgbPixels(frame, scratch, pitch);
     benchmark::DoNotOptimize(texture);
     benchmark::ClobberMemory();
   }

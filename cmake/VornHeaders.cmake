@@ -11,10 +11,10 @@ set(vorn_public_headers
   platform/dos_files.h platform/frame.h platform/frontend.h platform/keyboard.h
   platform/keyboard_buffer.h platform/machine.h platform/mouse_driver.h platform/process_state.h
   platform/program_end.h platform/safe_point.h platform/text_screen.h platform/video_adapter.h
-  platform/host/headless_frontend.h platform/host/terminal_console.h
-  platform/host/terminal_keys.h platform/host/frontend_protocol.h platform/host/viewport.h
-  platform/host/drive_folder.h)
-set(vorn_window_headers platform/host/sdl_program.h platform/host/png_file.h)
+  host/headless_frontend.h host/terminal_console.h
+  host/terminal_keys.h host/frontend_protocol.h host/viewport.h
+  host/drive_folder.h)
+set(vorn_window_headers host/sdl_program.h host/png_file.h)
 
 # In the build tree, <vorn/...> reaches the same headers through forwarding headers, so that a
 # project that adds the kit as a subdirectory writes the same includes as one that installs it.

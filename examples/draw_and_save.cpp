@@ -1,7 +1,7 @@
 // Draws on a headless machine, loads a picture over it and saves the screen as a PNG.
 #include <cstdio>
 #include <string>
-#include <vorn/platform/host/png_file.h>
+#include <vorn/host/png_file.h>
 #include <vorn/vorn.h>
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     vorn::LoadImage(name, x, y);  // ends the program with a message on a broken file
   });
   std::string error;
-  if (status == 0 && !vorn::pc::WritePng("screen.png", machine.machine().Snapshot(), error))
+  if (status == 0 && !vorn::host::WritePng("screen.png", machine.machine().Snapshot(), error))
     std::fprintf(stderr, "%s\n", error.c_str());
   return status != 0 || !error.empty();
 }

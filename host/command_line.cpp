@@ -1,5 +1,5 @@
 // A program's command line: see command_line.h.
-#include "platform/host/command_line.h"
+#include "host/command_line.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #define VORN_VERSION "unknown"
 #endif
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
 constexpr CommandOption kHelp{"--help", "", "show this text and end"};
@@ -72,7 +72,7 @@ int RefuseCommandLine(const ProgramDescription& program, std::string_view messag
   const std::string usage = UsageText(program);
   std::fprintf(stderr, "%.*s: %.*s\n%s", int(program.name.size()), program.name.data(),
                int(message.size()), message.data(), usage.c_str());
-  return kExitUsage;
+  return pc::kExitUsage;
 }
 
 std::optional<int> ReadCommandLine(int argc, const char* const* argv,
@@ -106,15 +106,15 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv,
     }
     if (option == &kHelp) {
       std::fputs(UsageText(program).c_str(), stdout);
-      return kExitOk;
+      return pc::kExitOk;
     }
     if (option == &kVersion) {
       std::printf("%.*s %s\n", int(program.name.size()), program.name.data(), VORN_VERSION);
-      return kExitOk;
+      return pc::kExitOk;
     }
     values[std::string(name)] = std::move(value);
   }
   return std::nullopt;
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 struct CommandOption {
   std::string_view name;   // with its dashes: "--drive-c"
@@ -50,4 +50,4 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv,
 // "<program>: <message>" and the usage on stderr; returns kExitUsage.
 int RefuseCommandLine(const ProgramDescription& program, std::string_view message);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

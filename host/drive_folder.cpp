@@ -1,9 +1,9 @@
 // Where drive C: is for an installed program: see drive_folder.h.
-#include "platform/host/drive_folder.h"
+#include "host/drive_folder.h"
 
 #include <system_error>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 std::filesystem::path DriveFolderFor(const std::filesystem::path& executable) {
   const std::filesystem::path folder = executable.parent_path();
@@ -17,4 +17,4 @@ std::filesystem::path DriveFolderFor(const std::filesystem::path& executable) {
   return beside;
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // `drive_c` beside the executable (the build tree), else `../share/vorn/drive_c` from its
 // folder (an installed tree), else the first.
 std::filesystem::path DriveFolderFor(const std::filesystem::path& executable);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

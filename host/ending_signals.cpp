@@ -1,5 +1,5 @@
 // Ending signals of a windowed program: see ending_signals.h.
-#include "platform/host/ending_signals.h"
+#include "host/ending_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include "platform/program_end.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -42,7 +42,7 @@ EndingSignalWatch::EndingSignalWatch(std::function<void(int status)> on_signal)
       if (n <= 0 || byte == 0) return;  // the watch ends
       int expected = 0;
       g_caught.compare_exchange_strong(expected, byte);
-      on_signal_(ExitStatusForSignal(byte));
+      on_signal_(pc::ExitStatusForSignal(byte));
     }
   });
   for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
@@ -83,4 +83,4 @@ void EndBySignal(int signal_number) {
   raise(signal_number);
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

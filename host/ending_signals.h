@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 class EndingSignalWatch {
  public:
@@ -33,4 +33,4 @@ class EndingSignalWatch {
 // Returns only when the signal does not end it (it is blocked or ignored).
 void EndBySignal(int signal_number);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -1,17 +1,17 @@
 // The frontend protocol of the interactive hosts: see frontend_protocol.h.
-#include "platform/host/frontend_protocol.h"
+#include "host/frontend_protocol.h"
 
 #include <cstdio>
 #include <thread>
 
 #include "platform/program_end.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // How long a threaded host holds a button change for a program that has not caught up.
 constexpr auto kTapHold = std::chrono::milliseconds(100);
 
-HostFrontend::HostFrontend(Machine& machine) : machine_(machine) {
+HostFrontend::HostFrontend(pc::Machine& machine) : machine_(machine) {
   machine_.AttachFrontend(this);
 }
 
@@ -19,7 +19,7 @@ HostFrontend::~HostFrontend() {
   if (machine_.frontend() == this) machine_.AttachFrontend(nullptr);
 }
 
-void HostFrontend::Publish(Frame frame) {
+void HostFrontend::Publish(pc::Frame frame) {
   std::lock_guard<std::mutex> hold(lock_);
   staged_ = std::move(frame);
   staged_fresh_ = true;
@@ -39,7 +39,7 @@ bool HostFrontend::ShowPublished() {
     staged_fresh_ = false;
   }
   Present(shown_);
-  if (observer_) observer_(shown_, Clock::now());
+  if (observer_) observer_(shown_, pc::Clock::now());
   return true;
 }
 
@@ -73,14 +73,14 @@ void HostFrontend::DeliverButton(int x, int y, uint16_t button, bool down) {
   Deliver(e);
 }
 
-void HostFrontend::DeliverKey(Key key) {
+void HostFrontend::DeliverKey(pc::Key key) {
   Event e{Event::Kind::kKey};
   e.key = key;
   Deliver(e);
 }
 
 void HostFrontend::RequestEnd(int status) {
-  RequestQuit(status);
+  pc::RequestQuit(status);
   {
     std::lock_guard<std::mutex> hold(lock_);
     end_requested_ = true;
@@ -142,9 +142,9 @@ void HostFrontend::Apply(const Event& event) {
 // The threaded host.
 
 int ThreadedFrontend::Run(const std::function<void()>& flow) {
-  int status = kExitFailure;
+  int status = pc::kExitFailure;
   std::thread program([&] {
-    status = RunProgram(flow);
+    status = pc::RunProgram(flow);
     {
       std::lock_guard<std::mutex> hold(lock_);
       program_done_ = true;
@@ -153,15 +153,15 @@ int ThreadedFrontend::Run(const std::function<void()>& flow) {
     Wake();
   });
 
-  const auto period = std::chrono::duration_cast<Clock::duration>(
+  const auto period = std::chrono::duration_cast<pc::Clock::duration>(
       std::chrono::duration<double>(1.0 / RefreshHz()));
-  Clock::time_point next_tick = Clock::now() + period;
+  pc::Clock::time_point next_tick = pc::Clock::now() + period;
   bool waiting = false;
   for (;;) {
     // While the program sleeps in a wait nothing changes until input arrives, so there is no
     // need to tick: the pump sleeps until an event (the program wakes it when it resumes).
-    Pump(waiting ? Clock::now() + std::chrono::seconds(1) : next_tick);
-    const Clock::time_point now = Clock::now();
+    Pump(waiting ? pc::Clock::now() + std::chrono::seconds(1) : next_tick);
+    const pc::Clock::time_point now = pc::Clock::now();
     const bool tick = now >= next_tick;
     if (tick) {
       next_tick += period;
@@ -177,7 +177,7 @@ int ThreadedFrontend::Run(const std::function<void()>& flow) {
     // A running program may change the screen at any moment: ask it for the frame at its
     // next safe point. A waiting one published its frame as it began to wait, and woke this
     // thread to show it at once.
-    if (tick && !waiting) RequestAttention(kFrameDue);
+    if (tick && !waiting) pc::RequestAttention(pc::kFrameDue);
     ShowPublished();
   }
   program.join();
@@ -185,7 +185,7 @@ int ThreadedFrontend::Run(const std::function<void()>& flow) {
 }
 
 void ThreadedFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                                    Clock::time_point deadline) {
+                                    pc::Clock::time_point deadline) {
   // Nothing on the screen can change while the program sleeps, so the frame taken now is the
   // one to show until it wakes; no frame ticks are needed meanwhile.
   machine().Publish();
@@ -197,7 +197,7 @@ void ThreadedFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_se
   Wake();  // to show that frame at once
   std::unique_lock<std::mutex> hold(lock_);
   auto ready = [&] { return InputArrived(mouse_events_seen, keys_seen); };
-  if (deadline == Clock::time_point::max()) {
+  if (deadline == pc::Clock::time_point::max()) {
     input_arrived_.wait(hold, ready);
   } else {
     input_arrived_.wait_until(hold, deadline, ready);
@@ -215,14 +215,14 @@ bool ThreadedFrontend::AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) 
 // The cooperative host.
 
 int CooperativeFrontend::Run(const std::function<void()>& flow) {
-  const int status = RunProgram(flow);
+  const int status = pc::RunProgram(flow);
   std::lock_guard<std::mutex> hold(lock_);
   program_done_ = true;
   return status;
 }
 
 void CooperativeFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                                       Clock::time_point deadline) {
+                                       pc::Clock::time_point deadline) {
   machine().Publish();
   ProgramSaw(mouse_events_seen);
   ShowPublished();
@@ -241,4 +241,4 @@ bool CooperativeFrontend::AwaitProgramCaughtUp(std::unique_lock<std::mutex>&) {
   return false;  // kept until the program's next wait
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -29,45 +29,45 @@
 #include <mutex>
 #include <string_view>
 
-#include "../frame.h"
-#include "../frontend.h"
-#include "../keyboard.h"
-#include "../machine.h"
+#include "../platform/frame.h"
+#include "../platform/frontend.h"
+#include "../platform/keyboard.h"
+#include "../platform/machine.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
-class HostFrontend : public Frontend {
+class HostFrontend : public pc::Frontend {
  public:
   ~HostFrontend() override;  // detaches from the machine
   HostFrontend(const HostFrontend&) = delete;
   HostFrontend& operator=(const HostFrontend&) = delete;
 
   // Frontend (program thread).
-  void Publish(Frame frame) override;             // into the staging frame
+  void Publish(pc::Frame frame) override;             // into the staging frame
   void EchoText(std::string_view line) override;  // on standard output
 
   // Input from the host (the host's thread), at mode pixels.
   void DeliverMotion(int x, int y);
   void DeliverButton(int x, int y, uint16_t button, bool down);  // button: kLeftButton, ...
-  void DeliverKey(Key key);
+  void DeliverKey(pc::Key key);
   // Ends the program at its next safe point with `status`, waking it from any wait. Any thread.
   void RequestEnd(int status);
 
   // For measurements: called on the host's thread after a new frame is on screen, with the
   // frame and the time it was presented.
-  using PresentObserver = std::function<void(const Frame&, Clock::time_point)>;
+  using PresentObserver = std::function<void(const pc::Frame&, pc::Clock::time_point)>;
   void SetPresentObserver(PresentObserver observer) { observer_ = std::move(observer); }
 
  protected:
-  explicit HostFrontend(Machine& machine);  // attaches itself to the machine
+  explicit HostFrontend(pc::Machine& machine);  // attaches itself to the machine
 
-  Machine& machine() { return machine_; }
+  pc::Machine& machine() { return machine_; }
   // The frame on screen (host thread), and the step that replaces it by the one the program
   // published last and has the host present it. Returns whether there was a new one.
-  const Frame& shown() const { return shown_; }
+  const pc::Frame& shown() const { return shown_; }
   bool ShowPublished();
   // Host: put this new frame on screen.
-  virtual void Present(const Frame& frame) = 0;
+  virtual void Present(const pc::Frame& frame) = 0;
 
   // Program thread, as a wait begins: the pass before it saw `mouse_events_seen` events.
   void ProgramSaw(uint64_t mouse_events_seen);
@@ -92,7 +92,7 @@ class HostFrontend : public Frontend {
     int x = 0, y = 0;
     uint16_t button = 0;
     bool down = false;
-    Key key{};
+    pc::Key key{};
   };
   void Deliver(const Event& event);
   void Apply(const Event& event);
@@ -101,12 +101,12 @@ class HostFrontend : public Frontend {
   // a threaded host blocks for it, a cooperative one answers at once.
   virtual bool AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) = 0;
 
-  Machine& machine_;
-  Frame staged_;  // the latest published frame
+  pc::Machine& machine_;
+  pc::Frame staged_;  // the latest published frame
   bool staged_fresh_ = false;
   PresentObserver observer_;
   // Host thread only.
-  Frame shown_;
+  pc::Frame shown_;
   std::deque<Event> held_;
   uint16_t buttons_ = 0;
   uint64_t last_button_event_ = 0;  // the driver's event count after the last button change
@@ -120,7 +120,7 @@ class ThreadedFrontend : public HostFrontend {
 
   // Frontend (program thread).
   void WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                    Clock::time_point deadline) override;
+                    pc::Clock::time_point deadline) override;
 
   // The display's refresh rate, at which frames are asked for while the program runs.
   virtual int RefreshHz() const { return 60; }
@@ -128,7 +128,7 @@ class ThreadedFrontend : public HostFrontend {
  protected:
   using HostFrontend::HostFrontend;
   // Host thread: handles the host's events until `until`, or until Wake.
-  virtual void Pump(Clock::time_point until) = 0;
+  virtual void Pump(pc::Clock::time_point until) = 0;
   // Any thread: Pump returns at once.
   virtual void Wake() = 0;
 
@@ -144,15 +144,15 @@ class CooperativeFrontend : public HostFrontend {
 
   // Frontend (the one thread).
   void WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                    Clock::time_point deadline) override;
+                    pc::Clock::time_point deadline) override;
 
  protected:
   using HostFrontend::HostFrontend;
   // Gives the host its turn: returns when it has delivered input, or at `until`.
-  virtual void Yield(Clock::time_point until) = 0;
+  virtual void Yield(pc::Clock::time_point until) = 0;
 
  private:
   bool AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) override;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

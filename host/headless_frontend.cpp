@@ -1,11 +1,11 @@
 // The headless frontend: see headless_frontend.h.
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 
 #include "platform/program_end.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
-HeadlessFrontend::HeadlessFrontend(Machine& machine) : machine_(machine) {
+HeadlessFrontend::HeadlessFrontend(pc::Machine& machine) : machine_(machine) {
   machine_.AttachFrontend(this);
 }
 
@@ -22,16 +22,16 @@ void HeadlessFrontend::Script(std::vector<std::function<void()>> actions) {
 }
 
 void HeadlessFrontend::Click(int x, int y) {
-  MouseDriver& mouse = machine_.mouse();
+  pc::MouseDriver& mouse = machine_.mouse();
   mouse.Deliver(x, y, mouse.buttons());
-  mouse.Deliver(x, y, uint16_t(mouse.buttons() | kLeftButton));
-  mouse.Deliver(x, y, uint16_t(mouse.buttons() & ~kLeftButton));
+  mouse.Deliver(x, y, uint16_t(mouse.buttons() | pc::kLeftButton));
+  mouse.Deliver(x, y, uint16_t(mouse.buttons() & ~pc::kLeftButton));
 }
 
-void HeadlessFrontend::Publish(Frame frame) { frame_ = std::move(frame); }
+void HeadlessFrontend::Publish(pc::Frame frame) { frame_ = std::move(frame); }
 
 void HeadlessFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                                    Clock::time_point deadline) {
+                                    pc::Clock::time_point deadline) {
   ++waits_;
   if (machine_.mouse().events() > mouse_events_seen ||
       machine_.keyboard().arrivals() > keys_seen)
@@ -44,13 +44,13 @@ void HeadlessFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_se
     action();
     return;
   }
-  if (deadline != Clock::time_point::max()) {
+  if (deadline != pc::Clock::time_point::max()) {
     if (now_ < deadline) now_ = deadline;
     return;
   }
-  EndProgram(kExitScriptDone);
+  pc::EndProgram(kExitScriptDone);
 }
 
 void HeadlessFrontend::EchoText(std::string_view line) { echoed_.emplace_back(line); }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "../frame.h"
-#include "../frontend.h"
-#include "../machine.h"
+#include "../platform/frame.h"
+#include "../platform/frontend.h"
+#include "../platform/machine.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // The exit status of a program whose script ran out while it waited for input.
 constexpr int kExitScriptDone = 86;
 
-class HeadlessFrontend : public Frontend {
+class HeadlessFrontend : public pc::Frontend {
  public:
   // Attaches itself to the machine; detaches on destruction.
-  explicit HeadlessFrontend(Machine& machine);
+  explicit HeadlessFrontend(pc::Machine& machine);
   ~HeadlessFrontend() override;
 
   // Actions run on the program thread, one per wait that would block.
@@ -33,30 +33,30 @@ class HeadlessFrontend : public Frontend {
 
   // Convenience actions for scripts.
   void Click(int x, int y);    // move there, press and release the left button
-  void Type(Key key) { machine_.keyboard().Deliver(key); }
-  void Advance(Clock::duration d) { now_ += d; }
+  void Type(pc::Key key) { machine_.keyboard().Deliver(key); }
+  void Advance(pc::Clock::duration d) { now_ += d; }
 
   // The frame the program showed last (published, or taken when it began a wait), and as RGB.
-  const Frame& frame() const { return frame_; }
-  std::vector<uint32_t> Rgb() const { return ScanOut(frame_); }
+  const pc::Frame& frame() const { return frame_; }
+  std::vector<uint32_t> Rgb() const { return pc::ScanOut(frame_); }
   // Lines echoed from the text screen.
   const std::vector<std::string>& echoed() const { return echoed_; }
   uint64_t waits() const { return waits_; }
 
   // Frontend.
-  void Publish(Frame frame) override;
+  void Publish(pc::Frame frame) override;
   void WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                    Clock::time_point deadline) override;
+                    pc::Clock::time_point deadline) override;
   void EchoText(std::string_view line) override;
-  Clock::time_point Now() override { return now_; }
+  pc::Clock::time_point Now() override { return now_; }
 
  private:
-  Machine& machine_;
+  pc::Machine& machine_;
   std::deque<std::function<void()>> script_;
-  Frame frame_;
+  pc::Frame frame_;
   std::vector<std::string> echoed_;
-  Clock::time_point now_{};
+  pc::Clock::time_point now_{};
   uint64_t waits_ = 0;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

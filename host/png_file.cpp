@@ -1,5 +1,5 @@
 // PNG writing with libpng: one RGB row at a time, converted from the frame's 0x00RRGGBB pixels.
-#include "platform/host/png_file.h"
+#include "host/png_file.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb, int width,
               int height, std::string& error) {
@@ -56,9 +56,9 @@ bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb,
   return true;
 }
 
-bool WritePng(const std::filesystem::path& path, const Frame& frame, std::string& error) {
-  const int width = FrameWidth(frame), height = FrameHeight(frame);
-  const std::vector<uint32_t> xrgb = ScanOut(frame);
+bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error) {
+  const int width = pc::FrameWidth(frame), height = pc::FrameHeight(frame);
+  const std::vector<uint32_t> xrgb = pc::ScanOut(frame);
   std::filesystem::path partial = path;
   partial += ".part";
   bool written = WritePng(partial, xrgb, width, height, error);
@@ -82,4 +82,4 @@ std::filesystem::path NextScreenshotName(const std::filesystem::path& folder) {
   }
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

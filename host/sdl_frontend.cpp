@@ -1,5 +1,5 @@
 // The SDL2 window frontend: see sdl_frontend.h.
-#include "platform/host/sdl_frontend.h"
+#include "host/sdl_frontend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/host/png_file.h"
-#include "platform/host/viewport.h"
+#include "host/png_file.h"
+#include "host/viewport.h"
 #include "platform/program_end.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 namespace {
 
@@ -111,9 +111,9 @@ bool WindowManagerRuns(SDL_Window* window) {
 
 uint16_t ButtonBit(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return kLeftButton;
-    case SDL_BUTTON_RIGHT: return kRightButton;
-    case SDL_BUTTON_MIDDLE: return kMiddleButton;
+    case SDL_BUTTON_LEFT: return pc::kLeftButton;
+    case SDL_BUTTON_RIGHT: return pc::kRightButton;
+    case SDL_BUTTON_MIDDLE: return pc::kMiddleButton;
     default: return 0;
   }
 }
@@ -142,12 +142,12 @@ struct SdlFrontend::Sdl {
   }
 };
 
-SdlFrontend::SdlFrontend(Machine& machine)
+SdlFrontend::SdlFrontend(pc::Machine& machine)
     : ThreadedFrontend(machine), sdl_(std::make_unique<Sdl>()) {}
 
 SdlFrontend::~SdlFrontend() = default;
 
-std::unique_ptr<SdlFrontend> SdlFrontend::Open(Machine& machine, std::string_view title,
+std::unique_ptr<SdlFrontend> SdlFrontend::Open(pc::Machine& machine, std::string_view title,
                                                std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // SIGINT and SIGTERM are the program's entry's to handle (ending_signals.h), not an
@@ -253,9 +253,9 @@ void SdlFrontend::SetIcon(int width, int height, std::span<const uint32_t> argb)
   SDL_FreeSurface(icon);
 }
 
-void SdlFrontend::Pump(Clock::time_point until) {
+void SdlFrontend::Pump(pc::Clock::time_point until) {
   // Rounded up: a wait of 0 ms would only poll, and the loop would spin until `until`.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - pc::Clock::now());
   SDL_Event e;
   if (SDL_WaitEventTimeout(&e, int(std::max<int64_t>(left.count(), 0)))) {
     HandleEvent(&e);
@@ -276,7 +276,7 @@ void SdlFrontend::HandleEvent(const void* event) {
       wx = int(int64_t(wx) * out_w / win_w);
       wy = int(int64_t(wy) * out_h / win_h);
     }
-    int fw = FrameWidth(shown()), fh = FrameHeight(shown());
+    int fw = pc::FrameWidth(shown()), fh = pc::FrameHeight(shown());
     if (fw == 0 || fh == 0) fw = kBaseFrameWidth, fh = kBaseFrameHeight;
     WindowToFrame(Letterbox(out_w, out_h, fw, fh), fw, fh, wx, wy, fx, fy);
   };
@@ -285,7 +285,7 @@ void SdlFrontend::HandleEvent(const void* event) {
     case SDL_QUIT:
       // Closing the window ends the program normally (a failure being reported keeps its
       // status); a quit for any other reason counts as an interrupt.
-      RequestEnd(s.window_closed ? kExitOk : kExitInterrupted);
+      RequestEnd(s.window_closed ? pc::kExitOk : pc::kExitInterrupted);
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -321,9 +321,9 @@ void SdlFrontend::HandleEvent(const void* event) {
       }
       if (e.key.repeat) break;  // a key held down is one press, not a stream of them
       if (const uint8_t ch = KeyCharacter(sym)) {
-        DeliverKey(CharKey(char(ch)));
+        DeliverKey(pc::CharKey(char(ch)));
       } else if (const uint8_t scan = ExtendedScan(sym.sym)) {
-        DeliverKey(ExtendedKey(scan));
+        DeliverKey(pc::ExtendedKey(scan));
       }  // else a modifier alone, or a key the PC keyboard does not have
       break;
     }
@@ -332,9 +332,9 @@ void SdlFrontend::HandleEvent(const void* event) {
   }
 }
 
-void SdlFrontend::Present(const Frame& frame) {
+void SdlFrontend::Present(const pc::Frame& frame) {
   Sdl& s = *sdl_;
-  const int fw = FrameWidth(frame), fh = FrameHeight(frame);
+  const int fw = pc::FrameWidth(frame), fh = pc::FrameHeight(frame);
   if (fw > 0 && fh > 0) {
     if (!s.texture || s.texture_w != fw || s.texture_h != fh) {
       if (s.texture) SDL_DestroyTexture(s.texture);
@@ -378,4 +378,4 @@ void SdlFrontend::SaveScreenshot() {
   }
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

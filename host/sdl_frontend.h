@@ -14,16 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/frontend_protocol.h"
+#include "host/frontend_protocol.h"
 #include "platform/machine.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 class SdlFrontend final : public ThreadedFrontend {
  public:
   // Main thread: opens the window for `machine`. Returns null, with the reason in `error`,
   // when there is no display.
-  static std::unique_ptr<SdlFrontend> Open(Machine& machine, std::string_view title,
+  static std::unique_ptr<SdlFrontend> Open(pc::Machine& machine, std::string_view title,
                                            std::string& error);
   ~SdlFrontend() override;
 
@@ -38,12 +38,12 @@ class SdlFrontend final : public ThreadedFrontend {
 
  private:
   struct Sdl;
-  explicit SdlFrontend(Machine& machine);
+  explicit SdlFrontend(pc::Machine& machine);
 
   // ThreadedFrontend
-  void Pump(Clock::time_point until) override;
+  void Pump(pc::Clock::time_point until) override;
   void Wake() override;
-  void Present(const Frame& frame) override;
+  void Present(const pc::Frame& frame) override;
 
   void HandleEvent(const void* event);
   void Redraw();  // the texture again, after the window was exposed or resized
@@ -53,4 +53,4 @@ class SdlFrontend final : public ThreadedFrontend {
   std::unique_ptr<Sdl> sdl_;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -1,5 +1,5 @@
 // A windowed program's entry: see sdl_program.h.
-#include "platform/host/sdl_program.h"
+#include "host/sdl_program.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,23 +7,23 @@
 #include <system_error>
 
 #include "platform/dos_files.h"
-#include "platform/host/drive_folder.h"
-#include "platform/host/ending_signals.h"
-#include "platform/host/sdl_frontend.h"
+#include "host/drive_folder.h"
+#include "host/ending_signals.h"
+#include "host/sdl_frontend.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 int RunWindowedProgram(std::string_view title, const std::function<void()>& flow,
                        const WindowOptions& options) {
   std::error_code ec;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  MachineScope scope;
+  pc::MachineScope scope;
   if (!options.drive_c.empty()) {
-    SetDriveFolder('C', options.drive_c);
+    pc::SetDriveFolder('C', options.drive_c);
   } else if (!ec) {
-    SetDriveFolder('C', DriveFolderFor(executable));
+    pc::SetDriveFolder('C', DriveFolderFor(executable));
   }
 
   std::string error;
@@ -35,7 +35,7 @@ int RunWindowedProgram(std::string_view title, const std::function<void()>& flow
     const std::string program = ec ? std::string("vorn") : executable.filename().string();
     std::fprintf(stderr, "%s: cannot open a window: no display available (%s)\n",
                  program.c_str(), error.c_str());
-    return kExitFailure;
+    return pc::kExitFailure;
   }
   int status, signal_number;
   {
@@ -53,4 +53,4 @@ int RunWindowedProgram(std::string_view title, const std::function<void()>& flow
   return status;
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

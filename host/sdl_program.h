@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // A window icon: width x height pixels, 0xAARRGGBB, rows from the top.
 struct WindowIcon {
@@ -28,4 +28,4 @@ struct WindowOptions {
 int RunWindowedProgram(std::string_view title, const std::function<void()>& flow,
                        const WindowOptions& options = {});
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -1,4 +1,4 @@
-#include "platform/host/terminal_console.h"
+#include "host/terminal_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include "platform/program_end.h"
 #include "platform/safe_point.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
 using std::chrono::steady_clock;
@@ -80,12 +80,12 @@ int TimeoutMs(steady_clock::time_point now, steady_clock::time_point until) {
 
 [[noreturn]] void TerminalLost() {
   // Nothing can be shown or read any more.
-  EndProgram(kExitFailure);
+  EndProgram(pc::kExitFailure);
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& machine, std::string& error,
+std::unique_ptr<TerminalConsole> TerminalConsole::Open(pc::Machine& machine, std::string& error,
                                                        int input_fd, int output_fd) {
   if (!isatty(input_fd) || !isatty(output_fd)) {
     error = "its input and output must be a terminal";
@@ -141,7 +141,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(Machine& machine, std::st
   return console;
 }
 
-TerminalConsole::TerminalConsole(Machine& machine, int input_fd, int output_fd,
+TerminalConsole::TerminalConsole(pc::Machine& machine, int input_fd, int output_fd,
                                  const termios& saved)
     : machine_(machine), input_fd_(input_fd), output_fd_(output_fd), saved_modes_(saved) {
   ReadSize();
@@ -235,18 +235,18 @@ void TerminalConsole::Redraw() {
 }
 
 // A terminal shows no frames; nothing asks it for one.
-void TerminalConsole::Publish(Frame) {}
+void TerminalConsole::Publish(pc::Frame) {}
 
 // The console's lines are written on the terminal itself; there is nowhere else to echo.
 void TerminalConsole::EchoText(std::string_view) {}
 
 void TerminalConsole::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                                   Clock::time_point deadline) {
+                                   pc::Clock::time_point deadline) {
   for (;;) {
     TakeInput(0);
     if (machine_.keyboard().arrivals() > keys_seen) return;
     if (machine_.mouse().events() > mouse_events_seen) return;
-    if (detail::attention.load(std::memory_order_relaxed) != 0) return;
+    if (pc::detail::attention.load(std::memory_order_relaxed) != 0) return;
     steady_clock::time_point now = steady_clock::now();
     if (now >= deadline) return;
     steady_clock::time_point until = deadline;
@@ -296,9 +296,9 @@ void TerminalConsole::TakeInput(int timeout_ms) {
   }
 }
 
-void TerminalConsole::Deliver(const std::vector<Key>& keys) {
-  for (const Key& key : keys) {
-    if (key == CharKey(char(kInterruptByte))) EndProgram(kExitInterrupted);
+void TerminalConsole::Deliver(const std::vector<pc::Key>& keys) {
+  for (const pc::Key& key : keys) {
+    if (key == pc::CharKey(char(kInterruptByte))) EndProgram(pc::kExitInterrupted);
     machine_.keyboard().Deliver(key);
   }
 }
@@ -314,4 +314,4 @@ void TerminalConsole::Write(std::string_view bytes) {
   }
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -32,20 +32,20 @@
 #include <string_view>
 #include <vector>
 
-#include "../console_backend.h"
-#include "../frontend.h"
+#include "../platform/console_backend.h"
+#include "../platform/frontend.h"
 #include "terminal_keys.h"
-#include "../machine.h"
-#include "../text_screen.h"
+#include "../platform/machine.h"
+#include "../platform/text_screen.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
-class TerminalConsole final : public ConsoleBackend, public Frontend {
+class TerminalConsole final : public pc::ConsoleBackend, public pc::Frontend {
  public:
   // Takes over the terminal behind `input_fd` and `output_fd` (standard input and output for
   // vorntst): raw mode and the signal handlers. Returns null, with the reason in `error`,
   // when either is not a terminal or its modes cannot be set. One at a time per process.
-  static std::unique_ptr<TerminalConsole> Open(Machine& machine, std::string& error,
+  static std::unique_ptr<TerminalConsole> Open(pc::Machine& machine, std::string& error,
                                                int input_fd = 0, int output_fd = 1);
   ~TerminalConsole() override;  // restores the terminal's modes and the signal handlers
   TerminalConsole(const TerminalConsole&) = delete;
@@ -60,19 +60,19 @@ class TerminalConsole final : public ConsoleBackend, public Frontend {
   void WriteLine(std::string_view text) override;
 
   // Frontend
-  void Publish(Frame frame) override;
+  void Publish(pc::Frame frame) override;
   void WaitForInput(uint64_t mouse_events_seen, uint64_t keys_seen,
-                    Clock::time_point deadline) override;
+                    pc::Clock::time_point deadline) override;
   void EchoText(std::string_view line) override;
 
  private:
-  TerminalConsole(Machine& machine, int input_fd, int output_fd, const termios& saved);
+  TerminalConsole(pc::Machine& machine, int input_fd, int output_fd, const termios& saved);
 
   // Takes what the terminal has into the keyboard buffer, waiting up to `timeout_ms` for
   // the first byte (0: only what is there now; -1: without limit). A resize seen meanwhile
   // redraws the screen and ends the wait.
   void TakeInput(int timeout_ms);
-  void Deliver(const std::vector<Key>& keys);
+  void Deliver(const std::vector<pc::Key>& keys);
   void Write(std::string_view bytes);
 
   // Reads the terminal's size (80x25 when it cannot tell).
@@ -83,18 +83,18 @@ class TerminalConsole final : public ConsoleBackend, public Frontend {
   // Erases the terminal and draws the whole screen (after a resize).
   void Redraw();
 
-  Machine& machine_;
+  pc::Machine& machine_;
   int input_fd_;
   int output_fd_;
   termios saved_modes_;
   TerminalKeyParser parser_;
   std::chrono::steady_clock::time_point escape_since_{};
-  std::vector<Key> parsed_;
+  std::vector<pc::Key> parsed_;
 
-  TextScreen screen_;               // what the program wrote, 80x25
+  pc::TextScreen screen_;               // what the program wrote, 80x25
   std::vector<std::string> shown_;  // each terminal row as drawn, cut to the terminal's width
   int terminal_rows_ = 25;
   int terminal_columns_ = 80;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

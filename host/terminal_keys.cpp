@@ -1,14 +1,14 @@
-#include "platform/host/terminal_keys.h"
+#include "host/terminal_keys.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
-constexpr Key kEscapeKey = CharKey(char(kEscapeByte));
+constexpr pc::Key kEscapeKey = pc::CharKey(char(kEscapeByte));
 constexpr int kParameterCap = 9999;  // larger numbers name no key; keeps the count bounded
 
 bool IsSequenceByte(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
-Key Extended(ScanCode scan) { return ExtendedKey(scan); }
+pc::Key Extended(ScanCode scan) { return pc::ExtendedKey(scan); }
 
 // The key of a final letter shared by CSI and SS3 (ESC [ A and ESC O A are both Up).
 ScanCode LetterKey(uint8_t final_byte) {
@@ -54,7 +54,7 @@ ScanCode TildeKey(int number) {
 
 }  // namespace
 
-void TerminalKeyParser::Feed(uint8_t byte, std::vector<Key>& keys) {
+void TerminalKeyParser::Feed(uint8_t byte, std::vector<pc::Key>& keys) {
   switch (state_) {
     case State::kGround:
       BeginByte(byte, keys);
@@ -131,25 +131,25 @@ void TerminalKeyParser::Feed(uint8_t byte, std::vector<Key>& keys) {
   }
 }
 
-void TerminalKeyParser::Flush(std::vector<Key>& keys) {
+void TerminalKeyParser::Flush(std::vector<pc::Key>& keys) {
   if (state_ != State::kEscape) return;
   keys.push_back(kEscapeKey);
   state_ = State::kGround;
 }
 
-void TerminalKeyParser::BeginByte(uint8_t byte, std::vector<Key>& keys) {
+void TerminalKeyParser::BeginByte(uint8_t byte, std::vector<pc::Key>& keys) {
   if (byte == kEscapeByte) {
     state_ = State::kEscape;
     return;
   }
   state_ = State::kGround;
-  keys.push_back(CharKey(char(byte)));
+  keys.push_back(pc::CharKey(char(byte)));
 }
 
-Key TerminalKeyParser::CsiKey(uint8_t final_byte) const {
+pc::Key TerminalKeyParser::CsiKey(uint8_t final_byte) const {
   if (private_or_intermediate_) return Extended(kScanUnknown);
   if (final_byte == '~') return Extended(TildeKey(first_parameter_));
   return Extended(LetterKey(final_byte));
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

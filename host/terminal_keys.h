@@ -17,7 +17,7 @@
 
 #include "platform/keyboard.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // PC scan codes of the extended keys a terminal can send.
 enum ScanCode : uint8_t {
@@ -39,19 +39,19 @@ class TerminalKeyParser {
  public:
   // Takes one byte of the stream; keys it completes are appended to `keys` (at most two: a
   // sequence cut short by a control byte, then that byte's own key).
-  void Feed(uint8_t byte, std::vector<Key>& keys);
+  void Feed(uint8_t byte, std::vector<pc::Key>& keys);
 
   // True while a lone ESC waits for a follow-up byte.
   bool LoneEscapePending() const { return state_ == State::kEscape; }
 
   // No follow-up came in time: the pending ESC becomes the Escape key.
-  void Flush(std::vector<Key>& keys);
+  void Flush(std::vector<pc::Key>& keys);
 
  private:
   enum class State { kGround, kEscape, kCsi, kCsiLinuxFunction, kSs3 };
 
-  void BeginByte(uint8_t byte, std::vector<Key>& keys);
-  Key CsiKey(uint8_t final_byte) const;
+  void BeginByte(uint8_t byte, std::vector<pc::Key>& keys);
+  pc::Key CsiKey(uint8_t final_byte) const;
 
   State state_ = State::kGround;
   // The CSI being read: its first numeric parameter (capped), and whether it is a private
@@ -62,4 +62,4 @@ class TerminalKeyParser {
   bool private_or_intermediate_ = false;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

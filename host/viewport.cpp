@@ -1,9 +1,9 @@
 // A frame's place on a host's screen: see viewport.h.
-#include "platform/host/viewport.h"
+#include "host/viewport.h"
 
 #include <algorithm>
 
-namespace vorn::pc {
+namespace vorn::host {
 
 Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h) {
   Viewport v;
@@ -55,18 +55,18 @@ int FittingScale(int desktop_w, int desktop_h, int frame_w, int frame_h) {
   return std::max(1, std::min(desktop_w / frame_w, desktop_h / frame_h));
 }
 
-const void* XrgbPixels(const Frame& frame, std::vector<uint32_t>& scratch, int& pitch_bytes) {
-  const int w = FrameWidth(frame), h = FrameHeight(frame);
+const void* XrgbPixels(const pc::Frame& frame, std::vector<uint32_t>& scratch, int& pitch_bytes) {
+  const int w = pc::FrameWidth(frame), h = pc::FrameHeight(frame);
   if (w <= 0 || h <= 0) return nullptr;
-  if (frame.kind == Frame::Kind::kGraphics && frame.bits_per_pixel == 32 &&
+  if (frame.kind == pc::Frame::Kind::kGraphics && frame.bits_per_pixel == 32 &&
       frame.pitch >= size_t(w) * 4 && frame.pixels.size() >= size_t(frame.pitch) * h) {
     pitch_bytes = frame.pitch;
     return frame.pixels.data();
   }
   scratch.resize(size_t(w) * h);
-  ScanOut(frame, scratch);
+  pc::ScanOut(frame, scratch);
   pitch_bytes = w * 4;
   return scratch.data();
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

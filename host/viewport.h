@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../frame.h"
+#include "../platform/frame.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // The frame size hosts open for: the kit's 640x480 graphics mode.
 constexpr int kBaseFrameWidth = 640;
@@ -36,6 +36,6 @@ int FittingScale(int desktop_w, int desktop_h, int frame_w, int frame_h);
 // The frame's pixels as 0x00RRGGBB words, rows `pitch_bytes` apart: a 32-bit page as it is
 // (blue, green, red and an unused byte already), anything else converted by ScanOut into
 // `scratch`. Null for a blank frame.
-const void* XrgbPixels(const Frame& frame, std::vector<uint32_t>& scratch, int& pitch_bytes);
+const void* XrgbPixels(const pc::Frame& frame, std::vector<uint32_t>& scratch, int& pitch_bytes);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

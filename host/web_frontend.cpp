@@ -1,6 +1,6 @@
 // The web page frontend: see web_frontend.h. The page's side of each call is the object the
 // page hands to the module as `page` (web/page.js).
-#include "platform/host/web_frontend.h"
+#include "host/web_frontend.h"
 
 #include <emscripten.h>
 
@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/web_keys.h"
-#include "platform/host/web_text.h"
+#include "host/web_keys.h"
+#include "host/web_text.h"
 #include "platform/mouse_driver.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
 WebFrontend* current_page = nullptr;
@@ -34,7 +34,7 @@ EM_ASYNC_JS(void, PageNextInput, (double ms), { await Module.page.nextInput(ms);
 
 }  // namespace
 
-WebFrontend::WebFrontend(Machine& machine) : CooperativeFrontend(machine) {
+WebFrontend::WebFrontend(pc::Machine& machine) : CooperativeFrontend(machine) {
   current_page = this;
   PageAttached();  // the page reports its stage's size
 }
@@ -59,10 +59,10 @@ void WebFrontend::EchoText(std::string_view line) {
   PageEcho(text.c_str());
 }
 
-void WebFrontend::Present(const Frame& frame) {
-  const int w = FrameWidth(frame), h = FrameHeight(frame);
+void WebFrontend::Present(const pc::Frame& frame) {
+  const int w = pc::FrameWidth(frame), h = pc::FrameHeight(frame);
   rgba_.resize(size_t(w) * h);
-  ScanOut(frame, rgba_);
+  pc::ScanOut(frame, rgba_);
   // 0x00RRGGBB words to the canvas's bytes red, green, blue, alpha.
   for (uint32_t& p : rgba_) {
     p = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
@@ -76,12 +76,12 @@ void WebFrontend::Present(const Frame& frame) {
   }
 }
 
-void WebFrontend::Yield(Clock::time_point until) {
+void WebFrontend::Yield(pc::Clock::time_point until) {
   double ms = -1;
-  if (until != Clock::time_point::max()) {
+  if (until != pc::Clock::time_point::max()) {
     // Rounded up: a wake a moment early would only sleep again.
     ms = double(std::max<int64_t>(
-        0, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count()));
+        0, std::chrono::ceil<std::chrono::milliseconds>(until - pc::Clock::now()).count()));
   }
   PageNextInput(ms);
 }
@@ -108,7 +108,7 @@ void WebFrontend::PagePointer(int x, int y) {
 }
 
 void WebFrontend::PageButton(int x, int y, int button, bool down) {
-  static constexpr uint16_t kBits[] = {kLeftButton, kMiddleButton, kRightButton};
+  static constexpr uint16_t kBits[] = {pc::kLeftButton, pc::kMiddleButton, pc::kRightButton};
   if (button < 0 || button > 2) return;
   int fx, fy;
   ToFrame(x, y, fx, fy);
@@ -116,31 +116,31 @@ void WebFrontend::PageButton(int x, int y, int button, bool down) {
 }
 
 bool WebFrontend::PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta) {
-  const std::optional<Key> key = PageKey(name, ctrl, alt_or_meta);
+  const std::optional<pc::Key> key = PageKey(name, ctrl, alt_or_meta);
   if (!key) return false;
   DeliverKey(*key);
   return true;
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host
 
 // The page's event handlers call these between the program's turns.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_resized(int stage_w, int stage_h) {
-  if (auto* f = vorn::pc::WebFrontend::current()) f->PageResized(stage_w, stage_h);
+  if (auto* f = vorn::host::WebFrontend::current()) f->PageResized(stage_w, stage_h);
 }
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_pointer(int x, int y) {
-  if (auto* f = vorn::pc::WebFrontend::current()) f->PagePointer(x, y);
+  if (auto* f = vorn::host::WebFrontend::current()) f->PagePointer(x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_button(int x, int y, int button, int down) {
-  if (auto* f = vorn::pc::WebFrontend::current()) f->PageButton(x, y, button, down != 0);
+  if (auto* f = vorn::host::WebFrontend::current()) f->PageButton(x, y, button, down != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int vorn_page_key(const char* name, int ctrl, int alt_or_meta) {
-  auto* f = vorn::pc::WebFrontend::current();
+  auto* f = vorn::host::WebFrontend::current();
   return f && f->PageKeyDown(name, ctrl != 0, alt_or_meta != 0) ? 1 : 0;
 }
 

@@ -18,11 +18,11 @@
 #include "frontend_protocol.h"
 #include "viewport.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 class WebFrontend final : public CooperativeFrontend {
  public:
-  explicit WebFrontend(Machine& machine);
+  explicit WebFrontend(pc::Machine& machine);
   ~WebFrontend() override;
 
   // Runs the program; then shows the screen it left and tells the page its exit status.
@@ -40,8 +40,8 @@ class WebFrontend final : public CooperativeFrontend {
   static WebFrontend* current();
 
  private:
-  void Present(const Frame& frame) override;
-  void Yield(Clock::time_point until) override;
+  void Present(const pc::Frame& frame) override;
+  void Yield(pc::Clock::time_point until) override;
   void Layout();  // places the canvas for the stage and the frame size
   void ToFrame(int x, int y, int& fx, int& fy) const;
 
@@ -51,4 +51,4 @@ class WebFrontend final : public CooperativeFrontend {
   std::vector<uint32_t> rgba_;
 };
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

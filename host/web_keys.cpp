@@ -1,12 +1,12 @@
 // The page's key names as PC keys: see web_keys.h.
-#include "platform/host/web_keys.h"
+#include "host/web_keys.h"
 
 #include <array>
 #include <utility>
 
-#include "platform/host/terminal_keys.h"
+#include "host/terminal_keys.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, uint8_t>, 21> kExtended{{
@@ -24,23 +24,23 @@ constexpr std::array<std::pair<std::string_view, char>, 4> kControl{{
 
 }  // namespace
 
-std::optional<Key> PageKey(std::string_view name, bool ctrl, bool alt_or_meta) {
+std::optional<pc::Key> PageKey(std::string_view name, bool ctrl, bool alt_or_meta) {
   if (alt_or_meta) return std::nullopt;
   for (const auto& [key, scan] : kExtended) {
-    if (name == key) return ExtendedKey(scan);
+    if (name == key) return pc::ExtendedKey(scan);
   }
   for (const auto& [key, ch] : kControl) {
-    if (name == key) return CharKey(ch);
+    if (name == key) return pc::CharKey(ch);
   }
   // A printable character of the PC's ASCII half; anything longer is a named key of no use.
   if (name.size() != 1 || name[0] < 0x20 || name[0] > 0x7E) return std::nullopt;
   const char c = name[0];
   if (ctrl) {
-    if (c >= 'a' && c <= 'z') return CharKey(char(c - 'a' + 1));
-    if (c >= 'A' && c <= 'Z') return CharKey(char(c - 'A' + 1));
+    if (c >= 'a' && c <= 'z') return pc::CharKey(char(c - 'a' + 1));
+    if (c >= 'A' && c <= 'Z') return pc::CharKey(char(c - 'A' + 1));
     return std::nullopt;
   }
-  return CharKey(c);
+  return pc::CharKey(c);
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

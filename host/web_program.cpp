@@ -1,16 +1,16 @@
 // A program's entry in the web page: see web_program.h.
-#include "platform/host/web_program.h"
+#include "host/web_program.h"
 
 #include "platform/dos_files.h"
-#include "platform/host/web_frontend.h"
+#include "host/web_frontend.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
-int RunPageProgram(const MachineConfig& config, const std::function<void()>& flow) {
-  MachineScope scope(config);
-  SetDriveFolder('C', kPageDriveFolder);
+int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow) {
+  pc::MachineScope scope(config);
+  pc::SetDriveFolder('C', kPageDriveFolder);
   WebFrontend page(scope.machine());
   return page.RunOnPage(flow);
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "../machine.h"
+#include "../platform/machine.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // The folder drive C: maps to in the page's file system; the page puts the pictures there
 // before the program starts.
@@ -13,6 +13,6 @@ inline constexpr char kPageDriveFolder[] = "/drive_c";
 
 // Creates the machine from `config` with drive C: at kPageDriveFolder, runs `flow` on the
 // page and returns its exit status, which the page also shows.
-int RunPageProgram(const MachineConfig& config, const std::function<void()>& flow);
+int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

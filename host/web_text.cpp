@@ -1,12 +1,12 @@
 // The text screen as text: see web_text.h.
-#include "platform/host/web_text.h"
+#include "host/web_text.h"
 
 #include <vector>
 
-namespace vorn::pc {
+namespace vorn::host {
 
-std::string ScreenText(const Frame& frame) {
-  if (frame.kind != Frame::Kind::kText) return {};
+std::string ScreenText(const pc::Frame& frame) {
+  if (frame.kind != pc::Frame::Kind::kText) return {};
   std::vector<std::string> rows;
   for (size_t row = 0; row < frame.rows; ++row) {
     std::string line;
@@ -27,4 +27,4 @@ std::string ScreenText(const Frame& frame) {
   return text;
 }
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "../frame.h"
+#include "../platform/frame.h"
 
-namespace vorn::pc {
+namespace vorn::host {
 
 // The rows of a text frame, one line each ("\n" between them), with trailing blanks and blank
 // rows at the end left out; characters outside printable ASCII read as blanks. Empty for a
 // graphics or blank frame.
-std::string ScreenText(const Frame& frame);
+std::string ScreenText(const pc::Frame& frame);
 
-}  // namespace vorn::pc
+}  // namespace vorn::host

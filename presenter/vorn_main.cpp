@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host/command_line.h"
-#include "platform/host/sdl_program.h"
+#include "host/command_line.h"
+#include "host/sdl_program.h"
 #include "presenter/presenter.h"
 #include "presenter/window_icon.h"
 
@@ -11,7 +11,7 @@ using namespace vorn;
 
 namespace {
 
-constexpr pc::CommandOption kOptions[] = {
+constexpr host::CommandOption kOptions[] = {
     {"--keys", "",
      "keys press the button too: Space, Enter, Right and Page Down (what\n"
      "presentation clickers send); one key press shows the next picture"},
@@ -21,7 +21,7 @@ constexpr pc::CommandOption kOptions[] = {
      "drive C: is the folder drive_c beside the program"},
 };
 
-constexpr pc::ProgramDescription kProgram{
+constexpr host::ProgramDescription kProgram{
     "vorn",
     "The VORN rating presentation, in a window: a title picture and one picture per\n"
     "rating. A click on the button of each picture shows the next; after the last one\n"
@@ -34,20 +34,20 @@ constexpr pc::ProgramDescription kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::CommandValues options;
-  if (auto status = pc::ReadCommandLine(argc, argv, kProgram, options)) return *status;
+  host::CommandValues options;
+  if (auto status = host::ReadCommandLine(argc, argv, kProgram, options)) return *status;
 
-  pc::WindowOptions window;
+  host::WindowOptions window;
   if (auto it = options.find("--drive-c"); it != options.end()) {
     std::error_code ec;
     if (it->second.empty() || !std::filesystem::is_directory(it->second, ec)) {
-      return pc::RefuseCommandLine(kProgram, "--drive-c: '" + it->second + "' is not a folder");
+      return host::RefuseCommandLine(kProgram, "--drive-c: '" + it->second + "' is not a folder");
     }
     window.drive_c = std::filesystem::absolute(it->second, ec);
   }
   window.icon = {presenter::kWindowIconSize, presenter::kWindowIconSize, presenter::kWindowIcon};
   presenter::PresentationOptions presentation;
   presentation.keys = options.contains("--keys");
-  return pc::RunWindowedProgram(
+  return host::RunWindowedProgram(
       "VORN", [&presentation] { presenter::RunPresentation(presentation); }, window);
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/console_backend.h"
-#include "platform/host/command_line.h"
-#include "platform/host/terminal_console.h"
+#include "host/command_line.h"
+#include "host/terminal_console.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "ratingtest/questionnaire.h"
@@ -14,7 +14,7 @@ using namespace vorn;
 
 namespace {
 
-constexpr pc::ProgramDescription kProgram{
+constexpr host::ProgramDescription kProgram{
     "vorntst",
     "The VORN rating test, in this terminal: five yes/no questions about a game, then its\n"
     "rating. 8 and 2 move the mark between Yes and No, Enter answers, any key ends the\n"
@@ -26,8 +26,8 @@ constexpr pc::ProgramDescription kProgram{
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::CommandValues options;
-  if (auto status = pc::ReadCommandLine(argc, argv, kProgram, options)) return *status;
+  host::CommandValues options;
+  if (auto status = host::ReadCommandLine(argc, argv, kProgram, options)) return *status;
 
   // The machine only holds the keyboard buffer here: its video memory is never shown.
   pc::MachineConfig config;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   pc::MachineScope machine(config);
 
   std::string error;
-  std::unique_ptr<pc::TerminalConsole> terminal = pc::TerminalConsole::Open(machine.machine(), error);
+  std::unique_ptr<host::TerminalConsole> terminal = host::TerminalConsole::Open(machine.machine(), error);
   if (!terminal) {
     std::fprintf(stderr, "vorntst: needs a terminal to run in: %s.\n", error.c_str());
     return pc::kExitNoTerminal;

@@ -1,4 +1,4 @@
-// The page's half of the web frontend (platform/host/web_frontend.*): it starts the program the
+// The page's half of the web frontend (host/web_frontend.*): it starts the program the
 // address names (?program=vorn or ?program=vorntst), fetches the pictures of drive C: into the
 // program's file system, draws the frames the program presents, places the canvas where the
 // program's layout says, hands pointer and key events to the program in its waits, and shows

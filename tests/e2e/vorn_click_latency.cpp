@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/host/sdl_frontend.h"
+#include "host/sdl_frontend.h"
 #include "platform/machine.h"
 #include "presenter/presenter.h"
 
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   pc::MachineScope machine;
   pc::SetDriveFolder('C', drive);
   std::string error;
-  auto window = pc::SdlFrontend::Open(machine.machine(), "VORN", error);
+  auto window = host::SdlFrontend::Open(machine.machine(), "VORN", error);
   if (!window) {
     std::fprintf(stderr, "vorn-click-latency: %s\n", error.c_str());
     return 1;
@@ -90,11 +90,11 @@ int main(int argc, char** argv) {
       const int wy = int(((s.top + s.bottom) / 2 + 0.5) * scale);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       const pc::Clock::time_point clicked = pc::Clock::now();
-      pc::SdlFrontend::PushMouseEvent(wx, wy, true);
+      host::SdlFrontend::PushMouseEvent(wx, wy, true);
       if (!wait_for(stage + 1)) break;
       latencies_ms.push_back(std::chrono::duration<double, std::milli>(shown_at - clicked).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      pc::SdlFrontend::PushMouseEvent(wx, wy, false);
+      host::SdlFrontend::PushMouseEvent(wx, wy, false);
     }
     window->RequestEnd(0);
   });

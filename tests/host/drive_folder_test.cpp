@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/drive_folder.h"
+#include "host/drive_folder.h"
 
 namespace vorn {
 
@@ -28,17 +28,17 @@ class DriveFolderTest : public ::testing::Test {
 TEST_F(DriveFolderTest, BesideTheProgramComesFirst) {
   fs::create_directories(root_ / "bin" / "drive_c");
   fs::create_directories(root_ / "share" / "vorn" / "drive_c");
-  EXPECT_EQ(pc::DriveFolderFor(root_ / "bin" / "vorn"), root_ / "bin" / "drive_c");
+  EXPECT_EQ(host::DriveFolderFor(root_ / "bin" / "vorn"), root_ / "bin" / "drive_c");
 }
 
 TEST_F(DriveFolderTest, AnInstalledTreeUsesItsShareFolder) {
   fs::create_directories(root_ / "share" / "vorn" / "drive_c");
-  EXPECT_EQ(fs::canonical(pc::DriveFolderFor(root_ / "bin" / "vorn")),
+  EXPECT_EQ(fs::canonical(host::DriveFolderFor(root_ / "bin" / "vorn")),
             fs::canonical(root_ / "share" / "vorn" / "drive_c"));
 }
 
 TEST_F(DriveFolderTest, WithNeitherTheFolderBesideIsNamed) {
-  EXPECT_EQ(pc::DriveFolderFor(root_ / "bin" / "vorn"), root_ / "bin" / "drive_c");
+  EXPECT_EQ(host::DriveFolderFor(root_ / "bin" / "vorn"), root_ / "bin" / "drive_c");
 }
 
 }  // namespace

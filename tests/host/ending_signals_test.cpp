@@ -1,6 +1,6 @@
 // The ending signals of a windowed program: caught while a watch lives, handed to its thread
 // as 128 + the signal, and the process ended by the signal itself afterwards.
-#include "platform/host/ending_signals.h"
+#include "host/ending_signals.h"
 
 #include <signal.h>
 
@@ -28,7 +28,7 @@ TEST(EndingSignalWatch, EachSignalReachesTheWatchAsItsStatus) {
     std::condition_variable arrived;
     std::vector<int> statuses;
     {
-      pc::EndingSignalWatch watch([&](int status) {
+      host::EndingSignalWatch watch([&](int status) {
         std::lock_guard<std::mutex> hold(lock);
         statuses.push_back(status);
         arrived.notify_all();
@@ -47,7 +47,7 @@ TEST(EndingSignalWatch, TheWatchGoneTheSignalsActAsBefore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        { pc::EndingSignalWatch watch([](int) {}); }
+        { host::EndingSignalWatch watch([](int) {}); }
         raise(SIGTERM);
         std::_Exit(0);
       },
@@ -61,13 +61,13 @@ TEST(EndingSignalWatch, EndBySignalEndsTheProcessByIt) {
         {
           int caught = 0;
           {
-            pc::EndingSignalWatch watch([](int) {});
+            host::EndingSignalWatch watch([](int) {});
             raise(signal_number);
             for (int i = 0; i < 500 && (caught = watch.caught()) == 0; ++i) {
               std::this_thread::sleep_for(10ms);
             }
           }
-          pc::EndBySignal(caught);
+          host::EndBySignal(caught);
           std::_Exit(0);
         },
         ::testing::KilledBySignal(signal_number), "")

@@ -16,7 +16,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/host/frontend_protocol.h"
+#include "host/frontend_protocol.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -65,7 +65,7 @@ struct TapWatcher {
 
 // A threaded host without a window: its pump sleeps until woken or until its time, and it
 // hands every frame it presents to the test.
-class FakeWindow final : public pc::ThreadedFrontend {
+class FakeWindow final : public host::ThreadedFrontend {
  public:
   explicit FakeWindow(pc::Machine& machine, int hz = 60) : ThreadedFrontend(machine), hz_(hz) {}
   int RefreshHz() const override { return hz_; }
@@ -192,7 +192,7 @@ TEST(ThreadedFrontendTest, ARequestToEndStopsAProgramThatNeverWaits) {
 
 // A cooperative host without a page: each turn the program gives it runs the next scripted
 // action; with none left, a timed wait's time passes at once, and an endless one is ended.
-class FakePage final : public pc::CooperativeFrontend {
+class FakePage final : public host::CooperativeFrontend {
  public:
   explicit FakePage(pc::Machine& machine) : CooperativeFrontend(machine) {}
   std::deque<std::function<void(FakePage&)>> turns;

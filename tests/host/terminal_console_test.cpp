@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/terminal_console.h"
+#include "host/terminal_console.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
@@ -178,7 +178,7 @@ const std::string kTitle = "                               VORN RATING TEST";
 const std::string kQuestion3 = "Is there an odd, strange or whimsical storyline in your game?";
 
 // What the questionnaire does for question 3, then its move of the mark to No.
-void ShowQuestionThenMarkNo(pc::TerminalConsole& console) {
+void ShowQuestionThenMarkNo(host::TerminalConsole& console) {
   console.Clear();
   console.WriteLine(kTitle);
   console.WriteLine(kQuestion3);
@@ -206,14 +206,14 @@ class TerminalConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pty_.ok()) << "no pseudo-terminal"; }
 
-  std::unique_ptr<pc::TerminalConsole> Open() {
+  std::unique_ptr<host::TerminalConsole> Open() {
     std::string error;
-    auto console = pc::TerminalConsole::Open(scope_.machine(), error, pty_.program, pty_.program);
+    auto console = host::TerminalConsole::Open(scope_.machine(), error, pty_.program, pty_.program);
     EXPECT_TRUE(console) << error;
     return console;
   }
   // Waits until `count` keys have arrived, at most two seconds.
-  void WaitForKeys(pc::TerminalConsole& console, uint64_t count) {
+  void WaitForKeys(host::TerminalConsole& console, uint64_t count) {
     auto give_up = pc::Clock::now() + 2s;
     while (scope_.machine().keyboard().arrivals() < count && pc::Clock::now() < give_up) {
       console.WaitForInput(0, scope_.machine().keyboard().arrivals(), give_up);
@@ -232,7 +232,7 @@ TEST_F(TerminalConsoleTest, RefusesWhatIsNotATerminal) {
   };
   for (Ends ends : {Ends{pipe_fds[0], pty_.program}, Ends{pty_.program, pipe_fds[1]}}) {
     std::string error;
-    EXPECT_EQ(pc::TerminalConsole::Open(scope_.machine(), error, ends.input, ends.output),
+    EXPECT_EQ(host::TerminalConsole::Open(scope_.machine(), error, ends.input, ends.output),
               nullptr);
     EXPECT_NE(error.find("terminal"), std::string::npos) << error;
   }
@@ -257,7 +257,7 @@ TEST_F(TerminalConsoleTest, RawWhileOpenRestoredAfter) {
 
 struct OutputCase {
   const char* name;
-  std::function<void(pc::TerminalConsole&)> operation;
+  std::function<void(host::TerminalConsole&)> operation;
   std::string bytes;
 };
 
@@ -375,9 +375,9 @@ TEST_F(TerminalConsoleTest, TypedBytesArriveAsKeysInOrder) {
   pty_.Type("8\x1b[2~2\x1bOQ\x1b[12~\x1b[A\r\n");
   WaitForKeys(*console, 8);
   EXPECT_EQ(TakeAll(scope_.machine()),
-            (std::vector<pc::Key>{pc::CharKey('8'), pc::ExtendedKey(pc::kScanInsert),
-                                  pc::CharKey('2'), pc::ExtendedKey(pc::kScanF2),
-                                  pc::ExtendedKey(pc::kScanF2), pc::ExtendedKey(pc::kScanUp),
+            (std::vector<pc::Key>{pc::CharKey('8'), pc::ExtendedKey(host::kScanInsert),
+                                  pc::CharKey('2'), pc::ExtendedKey(host::kScanF2),
+                                  pc::ExtendedKey(host::kScanF2), pc::ExtendedKey(host::kScanUp),
                                   pc::CharKey('\r'), pc::CharKey('\n')}));
 }
 
@@ -427,7 +427,7 @@ TEST_F(TerminalConsoleTest, EndingSignalsRestoreTheModes) {
         {
           std::string error;
           auto console =
-              pc::TerminalConsole::Open(scope_.machine(), error, pty_.program, pty_.program);
+              host::TerminalConsole::Open(scope_.machine(), error, pty_.program, pty_.program);
           if (!console) std::_Exit(3);
           const termios raw = pty_.Modes();
           if (raw.c_lflag & ICANON) std::_Exit(4);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal_keys.h"
+#include "host/terminal_keys.h"
 
 namespace vorn {
 
@@ -16,7 +16,7 @@ using pc::ExtendedKey;
 using pc::Key;
 
 constexpr Key kEsc = CharKey('\x1b');
-constexpr Key kUnknown = ExtendedKey(pc::kScanUnknown);
+constexpr Key kUnknown = ExtendedKey(host::kScanUnknown);
 
 struct ParseCase {
   const char* name;
@@ -41,25 +41,25 @@ const ParseCase kParseCases[] = {
     {"Ctrl-C passes as 3", "\x03", {CharKey('\x03')}, false, {}},
     {"byte above 127", "\xe9", {Key{0xE9, 0}}, false, {}},
     {"arrows, CSI", "\x1b[A\x1b[B\x1b[C\x1b[D",
-     {ExtendedKey(pc::kScanUp), ExtendedKey(pc::kScanDown), ExtendedKey(pc::kScanRight),
-      ExtendedKey(pc::kScanLeft)}, false, {}},
+     {ExtendedKey(host::kScanUp), ExtendedKey(host::kScanDown), ExtendedKey(host::kScanRight),
+      ExtendedKey(host::kScanLeft)}, false, {}},
     {"arrows, SS3 (application cursor keys)", "\x1bOA\x1bOB\x1bOC\x1bOD",
-     {ExtendedKey(pc::kScanUp), ExtendedKey(pc::kScanDown), ExtendedKey(pc::kScanRight),
-      ExtendedKey(pc::kScanLeft)}, false, {}},
-    {"Ctrl-Up carries modifiers", "\x1b[1;5A", {ExtendedKey(pc::kScanUp)}, false, {}},
-    {"Insert is not the key 2", "\x1b[2~", {ExtendedKey(pc::kScanInsert)}, false, {}},
-    {"Shift-Insert", "\x1b[2;2~", {ExtendedKey(pc::kScanInsert)}, false, {}},
-    {"F2, SS3", "\x1bOQ", {ExtendedKey(pc::kScanF2)}, false, {}},
-    {"F2, CSI 12 ~", "\x1b[12~", {ExtendedKey(pc::kScanF2)}, false, {}},
-    {"F2, Linux console", "\x1b[[B", {ExtendedKey(pc::kScanF2)}, false, {}},
+     {ExtendedKey(host::kScanUp), ExtendedKey(host::kScanDown), ExtendedKey(host::kScanRight),
+      ExtendedKey(host::kScanLeft)}, false, {}},
+    {"Ctrl-Up carries modifiers", "\x1b[1;5A", {ExtendedKey(host::kScanUp)}, false, {}},
+    {"Insert is not the key 2", "\x1b[2~", {ExtendedKey(host::kScanInsert)}, false, {}},
+    {"Shift-Insert", "\x1b[2;2~", {ExtendedKey(host::kScanInsert)}, false, {}},
+    {"F2, SS3", "\x1bOQ", {ExtendedKey(host::kScanF2)}, false, {}},
+    {"F2, CSI 12 ~", "\x1b[12~", {ExtendedKey(host::kScanF2)}, false, {}},
+    {"F2, Linux console", "\x1b[[B", {ExtendedKey(host::kScanF2)}, false, {}},
     {"editing keys", "\x1b[3~\x1b[5~\x1b[6~\x1b[H\x1b[1~\x1b[F\x1b[4~",
-     {ExtendedKey(pc::kScanDelete), ExtendedKey(pc::kScanPageUp),
-      ExtendedKey(pc::kScanPageDown), ExtendedKey(pc::kScanHome), ExtendedKey(pc::kScanHome),
-      ExtendedKey(pc::kScanEnd), ExtendedKey(pc::kScanEnd)}, false, {}},
+     {ExtendedKey(host::kScanDelete), ExtendedKey(host::kScanPageUp),
+      ExtendedKey(host::kScanPageDown), ExtendedKey(host::kScanHome), ExtendedKey(host::kScanHome),
+      ExtendedKey(host::kScanEnd), ExtendedKey(host::kScanEnd)}, false, {}},
     {"F5, F8, F12", "\x1b[15~\x1b[19~\x1b[24~",
-     {ExtendedKey(pc::kScanF5), ExtendedKey(pc::kScanF8), ExtendedKey(pc::kScanF12)}, false, {}},
+     {ExtendedKey(host::kScanF5), ExtendedKey(host::kScanF8), ExtendedKey(host::kScanF12)}, false, {}},
     {"keys around sequences", "8\x1b[2~2\x1bOQ\r",
-     {CharKey('8'), ExtendedKey(pc::kScanInsert), CharKey('2'), ExtendedKey(pc::kScanF2),
+     {CharKey('8'), ExtendedKey(host::kScanInsert), CharKey('2'), ExtendedKey(host::kScanF2),
       CharKey('\r')}, false, {}},
     {"unknown CSI is one key", "\x1b[22~\x1b[Z", {kUnknown, kUnknown}, false, {}},
     {"private CSI with digits is one key", "\x1b[?12;2c", {kUnknown}, false, {}},
@@ -77,7 +77,7 @@ class TerminalKeyParserTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(TerminalKeyParserTest, BytesBecomeKeys) {
   const ParseCase& c = GetParam();
-  pc::TerminalKeyParser parser;
+  host::TerminalKeyParser parser;
   std::vector<Key> keys;
   for (char byte : c.bytes) parser.Feed(uint8_t(byte), keys);
   EXPECT_EQ(PrintKeys(keys), PrintKeys(c.keys));

@@ -2,13 +2,13 @@
 // mapping of window pixels back to mode pixels that mouse input takes.
 #include <gtest/gtest.h>
 
-#include "platform/host/viewport.h"
+#include "host/viewport.h"
 
 namespace vorn {
 
 namespace {
 
-using pc::Viewport;
+using host::Viewport;
 
 // Each side of the place found against the one expected, named by the window's size.
 void ExpectViewport(const Viewport& v, const Viewport& expected, int window_w, int window_h) {
@@ -19,12 +19,12 @@ void ExpectViewport(const Viewport& v, const Viewport& expected, int window_w, i
 }
 
 TEST(ViewportTest, OpensAtTheLargestIntegerScaleThatFits) {
-  EXPECT_EQ(pc::FittingScale(1280, 1024, 640, 480), 2);
-  EXPECT_EQ(pc::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
-  EXPECT_EQ(pc::FittingScale(2560, 1440, 640, 480), 3);
-  EXPECT_EQ(pc::FittingScale(3840, 2160, 640, 480), 4);
-  EXPECT_EQ(pc::FittingScale(1279, 959, 640, 480), 1);
-  EXPECT_EQ(pc::FittingScale(600, 400, 640, 480), 1);    // never below 1
+  EXPECT_EQ(host::FittingScale(1280, 1024, 640, 480), 2);
+  EXPECT_EQ(host::FittingScale(1920, 1080, 640, 480), 2);  // 3 x 480 = 1440 > 1080
+  EXPECT_EQ(host::FittingScale(2560, 1440, 640, 480), 3);
+  EXPECT_EQ(host::FittingScale(3840, 2160, 640, 480), 4);
+  EXPECT_EQ(host::FittingScale(1279, 959, 640, 480), 1);
+  EXPECT_EQ(host::FittingScale(600, 400, 640, 480), 1);    // never below 1
 }
 
 TEST(ViewportTest, LetterboxKeepsTheAspectRatio) {
@@ -38,7 +38,7 @@ TEST(ViewportTest, LetterboxKeepsTheAspectRatio) {
       {1280, 960, 640, 400, {0, 80, 1280, 800}},    // the 80x25 text screen in that window
   };
   for (const Case& c : cases) {
-    ExpectViewport(pc::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h), c.expected,
+    ExpectViewport(host::Letterbox(c.window_w, c.window_h, c.frame_w, c.frame_h), c.expected,
                    c.window_w, c.window_h);
   }
 }
@@ -55,7 +55,7 @@ TEST(ViewportTest, WholeStepsKeepEveryModePixelTheSameSquare) {
       {480, 360, 640, 480, {0, 0, 480, 360}},        // smaller than the frame: shrunk to fit
   };
   for (const Case& c : cases) {
-    ExpectViewport(pc::WholeStepLetterbox(c.window_w, c.window_h, c.frame_w, c.frame_h),
+    ExpectViewport(host::WholeStepLetterbox(c.window_w, c.window_h, c.frame_w, c.frame_h),
                    c.expected, c.window_w, c.window_h);
   }
 }
@@ -77,7 +77,7 @@ TEST(ViewportTest, PointerMapsBackThroughTheSameScale) {
   };
   for (const Case& c : cases) {
     int fx = -1, fy = -1;
-    pc::WindowToFrame(c.v, 640, 480, c.wx, c.wy, fx, fy);
+    host::WindowToFrame(c.v, 640, 480, c.wx, c.wy, fx, fy);
     EXPECT_EQ(fx, c.fx) << "window " << c.wx << ", " << c.wy;
     EXPECT_EQ(fy, c.fy) << "window " << c.wx << ", " << c.wy;
   }

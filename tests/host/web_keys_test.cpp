@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host/web_keys.h"
+#include "host/web_keys.h"
 
 namespace vorn {
 namespace {
@@ -33,7 +33,7 @@ TEST(PageKeyTest, NamesBecomeThePcKeys) {
       {"Delete", false, pc::ExtendedKey(0x53)},
   };
   for (const Case& c : cases) {
-    const std::optional<pc::Key> key = pc::PageKey(c.name, c.ctrl, false);
+    const std::optional<pc::Key> key = host::PageKey(c.name, c.ctrl, false);
     ASSERT_TRUE(key.has_value()) << c.name;
     EXPECT_EQ(*key, c.expected) << c.name;
   }
@@ -41,10 +41,10 @@ TEST(PageKeyTest, NamesBecomeThePcKeys) {
 
 TEST(PageKeyTest, KeysThePcDoesNotHaveGiveNothing) {
   for (std::string_view name : {"Shift", "Control", "CapsLock", "F12", "Dead", "é", "Unidentified"}) {
-    EXPECT_FALSE(pc::PageKey(name, false, false).has_value()) << name;
+    EXPECT_FALSE(host::PageKey(name, false, false).has_value()) << name;
   }
-  EXPECT_FALSE(pc::PageKey("r", false, true).has_value()) << "Alt or Meta: the browser's";
-  EXPECT_FALSE(pc::PageKey("1", true, false).has_value()) << "Ctrl with a digit types nothing";
+  EXPECT_FALSE(host::PageKey("r", false, true).has_value()) << "Alt or Meta: the browser's";
+  EXPECT_FALSE(host::PageKey("1", true, false).has_value()) << "Ctrl with a digit types nothing";
 }
 
 }  // namespace

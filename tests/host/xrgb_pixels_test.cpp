@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/host/viewport.h"
+#include "host/viewport.h"
 
 namespace vorn {
 
@@ -35,7 +35,7 @@ TEST(XrgbPixelsTest, A32BitPageIsTakenAsItIs) {
   const pc::Frame f = Graphics(32, 5, 3, 24);  // 4 bytes beyond the row at its end
   std::vector<uint32_t> scratch;
   int pitch = 0;
-  const void* pixels = pc::XrgbPixels(f, scratch, pitch);
+  const void* pixels = host::XrgbPixels(f, scratch, pitch);
   EXPECT_EQ(pixels, f.pixels.data());
   EXPECT_EQ(pitch, 24);
   const std::vector<uint32_t> reference = pc::ScanOut(f);
@@ -59,7 +59,7 @@ TEST(XrgbPixelsTest, OtherFramesGoThroughScanOut) {
                              text, short32}) {
     std::vector<uint32_t> scratch;
     int pitch = 0;
-    const void* pixels = pc::XrgbPixels(f, scratch, pitch);
+    const void* pixels = host::XrgbPixels(f, scratch, pitch);
     EXPECT_EQ(pixels, scratch.data());
     EXPECT_EQ(pitch, pc::FrameWidth(f) * 4);
     EXPECT_EQ(scratch, pc::ScanOut(f));

@@ -339,7 +339,7 @@ class BmpFatal : public BmpTest, public ::testing::WithParamInterface<FatalCase>
 
 TEST_P(BmpFatal, EndsWithUnknownType) {
   const FatalCase& c = GetParam();
-  pc::HeadlessFrontend frontend(machine());
+  host::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);
   SetMode(32);
   EXPECT_EQ(Load(c.file, c.bytes), pc::kExitFailure) << c.what;

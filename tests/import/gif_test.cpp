@@ -22,7 +22,7 @@
 #include "import/loader.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
@@ -181,7 +181,7 @@ class GifTest : public MachineTest {
 
   template <typename Body>
   LoadEnd Run(Body body) {
-    pc::HeadlessFrontend frontend(machine());
+    host::HeadlessFrontend frontend(machine());
     machine().keyboard().Deliver(pc::CharKey(' '));  // the key an error message waits for
     LoadEnd end;
     try {

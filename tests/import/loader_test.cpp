@@ -65,7 +65,7 @@ class LoaderTest : public MachineTest {
 
   // The frame on show during the failure's key wait: `cells` character cells of 8x16 in the
   // top-left corner hold white ink on black, and every other pixel is `rest`.
-  void ExpectMessageShown(const pc::HeadlessFrontend& frontend, size_t cells, uint32_t rest) {
+  void ExpectMessageShown(const host::HeadlessFrontend& frontend, size_t cells, uint32_t rest) {
     ASSERT_EQ(frontend.frame().kind, pc::Frame::Kind::kGraphics);
     const std::vector<uint32_t> shown = frontend.Rgb();
     const uint16_t width = pc::FrameWidth(frontend.frame());
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing) {
   const std::filesystem::path folder = FreshTempFolder("vorn_loader_missing");
   pc::SetDriveFolder('C', folder);
-  pc::HeadlessFrontend frontend(machine());
+  host::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);
   SetMode(32);
 
@@ -175,7 +175,7 @@ TEST_F(LoaderTest, MissingBitmapShowsUnknownTypeEndsWithFailureAndCreatesNothing
 TEST_F(LoaderTest, TheFailureMessageIsWhiteOnBlackAtEveryDepth) {
   for (int16_t depth : {8, 15, 16, 24, 32}) {
     Boot(pc::MachineConfig{});
-    pc::HeadlessFrontend frontend(machine());
+    host::HeadlessFrontend frontend(machine());
     TypeKeyAtFirstWait(frontend);
     SetMode(depth);
     ClearScreen(depth == 8 ? 0x20 : RgbToColour(0x40, 0x80, 0xC0));
@@ -206,7 +206,7 @@ TEST_F(LoaderTest, EndAskedForDuringTheFailureMessageKeepsItsStatus) {
     const std::filesystem::path folder = FreshTempFolder("vorn_loader_close");
     std::filesystem::create_directories(folder / "VORN");
     pc::SetDriveFolder('C', folder);
-    pc::HeadlessFrontend frontend(machine());
+    host::HeadlessFrontend frontend(machine());
     frontend.Script([&] { pc::RequestQuit(c.requested); });
     SetMode(32);
     std::string name = "C:\\VORN\\G.BMP";
@@ -222,7 +222,7 @@ TEST_F(LoaderTest, EndAskedForDuringTheFailureMessageKeepsItsStatus) {
 }
 
 TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
-  pc::HeadlessFrontend frontend(machine());
+  host::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);
   SetMode(8);
   machine().keyboard().Deliver(pc::CharKey('x'));
@@ -236,7 +236,7 @@ TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
 TEST_F(LoaderTest, FileThatCannotBeOpenedIsAnOrderlyFailure) {
   const std::filesystem::path folder = FreshTempFolder("vorn_loader_nodir");
   pc::SetDriveFolder('C', folder);
-  pc::HeadlessFrontend frontend(machine());
+  host::HeadlessFrontend frontend(machine());
   TypeKeyAtFirstWait(frontend);
   SetMode(32);
   std::string name = "C:\\NO\\SUCH\\PIC.BMP";

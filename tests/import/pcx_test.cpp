@@ -19,7 +19,7 @@
 #include "import/pcx_reader.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "support/machine_fixture.h"
@@ -108,7 +108,7 @@ class PcxTest : public MachineTest {
   }
 
   LoadEnd LoadNamed(std::string& name, int16_t x, int16_t y) {
-    pc::HeadlessFrontend frontend(machine());
+    host::HeadlessFrontend frontend(machine());
     machine().keyboard().Deliver(pc::CharKey(' '));  // the key the error message waits for
     LoadEnd end;
     try {

@@ -1,6 +1,6 @@
 // The console on the emulated text screen, program end, and the headless frontend's script.
 #include "platform/console.h"
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "platform/program_end.h"
 #include "platform/safe_point.h"
 #include "platform_fixture.h"
@@ -74,14 +74,14 @@ TEST_F(ConsoleTest, SelectingTheShownTextScreenChangesNothing) {
 }
 
 TEST_F(ConsoleTest, LinesAreEchoedThroughTheFrontend) {
-  pc::HeadlessFrontend host(machine());
+  host::HeadlessFrontend host(machine());
   pc::ConsoleWriteLine("VESA: Mode not found");
   pc::ConsoleWriteLine("");
   EXPECT_EQ(host.echoed(), (std::vector<std::string>{"VESA: Mode not found", ""}));
 }
 
 TEST_F(ConsoleTest, WaitsPublishTheTextScreenTheProgramWaitsOn) {
-  pc::HeadlessFrontend host(machine());
+  host::HeadlessFrontend host(machine());
   pc::ConsoleWriteLine("Press a key");
   host.Script([&] {
     EXPECT_EQ(host.frame().kind, pc::Frame::Kind::kText);
@@ -119,7 +119,7 @@ TEST_F(ConsoleTest, QuitRequestEndsTheProgramAtTheNextSafePoint) {
 }
 
 TEST_F(ConsoleTest, FrameDueIsPublishedAtTheNextSafePoint) {
-  pc::HeadlessFrontend host(machine());
+  host::HeadlessFrontend host(machine());
   Registers r;
   r.ax = 0x13;
   pc::Int10(r);
@@ -134,7 +134,7 @@ TEST_F(ConsoleTest, FrameDueIsPublishedAtTheNextSafePoint) {
 }
 
 TEST_F(ConsoleTest, ScriptedPresenterLoopEndsWhenTheScriptIsDone) {
-  pc::HeadlessFrontend host(machine());
+  host::HeadlessFrontend host(machine());
   int passes = 0;
   host.Script({[&] { host.Click(5, 5); }, [&] { host.Click(6, 6); }});
   const int status = pc::RunProgram([&] {
@@ -143,7 +143,7 @@ TEST_F(ConsoleTest, ScriptedPresenterLoopEndsWhenTheScriptIsDone) {
       pc::WaitForInputEvent();
     }
   });
-  EXPECT_EQ(status, pc::kExitScriptDone);
+  EXPECT_EQ(status, host::kExitScriptDone);
   EXPECT_EQ(passes, 3);
   EXPECT_EQ(machine().mouse().x(), 6);
 }

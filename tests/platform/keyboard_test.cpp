@@ -3,7 +3,7 @@
 // mouse input.
 #include <thread>
 
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
 #include "platform_fixture.h"
@@ -19,14 +19,14 @@ using pc::KeyboardPoll;
 
 class KeyboardTest : public PlatformTest {
  protected:
-  pc::HeadlessFrontend& host() {
-    if (!host_) host_ = std::make_unique<pc::HeadlessFrontend>(machine());
+  host::HeadlessFrontend& host() {
+    if (!host_) host_ = std::make_unique<host::HeadlessFrontend>(machine());
     return *host_;
   }
   void Type(pc::Key k) { machine().keyboard().Deliver(k); }
 
  private:
-  std::unique_ptr<pc::HeadlessFrontend> host_;
+  std::unique_ptr<host::HeadlessFrontend> host_;
 };
 
 TEST_F(KeyboardTest, PollTakesKeysInOrderAndReturnsNothingWhenEmpty) {
@@ -47,7 +47,7 @@ TEST_F(KeyboardTest, KeyTypedAheadDoesNotEndTheWaitAndIsNotLost) {
   host();
   Type(CharKey('a'));
   // Nothing arrives during the wait: it blocks until the script runs out.
-  EXPECT_EQ(pc::RunProgram([] { pc::KeyboardWaitPress(); }), pc::kExitScriptDone);
+  EXPECT_EQ(pc::RunProgram([] { pc::KeyboardWaitPress(); }), host::kExitScriptDone);
   EXPECT_EQ(KeyboardPoll(), CharKey('a'));
 }
 

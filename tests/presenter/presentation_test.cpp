@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "support/bmp_fixtures.h"
 #include "platform/program_end.h"
 #include "presenter/presenter.h"
@@ -51,7 +51,7 @@ class PresentationTest : public MachineTest {
   }
 
   void Attach() {
-    frontend_holder_ = std::make_unique<pc::HeadlessFrontend>(machine());
+    frontend_holder_ = std::make_unique<host::HeadlessFrontend>(machine());
     for (size_t i = 0; i < presenter::kStages.size(); ++i) {
       pc::AddMemoryFile(presenter::kStages[i].picture, SolidBitmap(kPictureColour[i]));
     }
@@ -111,8 +111,8 @@ class PresentationTest : public MachineTest {
     fe().Script(std::move(during_wait));
   }
 
-  std::unique_ptr<pc::HeadlessFrontend> frontend_holder_;
-  pc::HeadlessFrontend& fe() const { return *frontend_holder_; }
+  std::unique_ptr<host::HeadlessFrontend> frontend_holder_;
+  host::HeadlessFrontend& fe() const { return *frontend_holder_; }
   std::vector<int> seen_;
 };
 
@@ -130,7 +130,7 @@ TEST_P(StageOneLimitTest, FiresOnlyInsideWithTheLeftButtonAlone) {
   Look();
   Buttons(c.x, c.y, c.buttons);
   Look();
-  EXPECT_EQ(Run(), pc::kExitScriptDone);  // the presentation still waits for a click
+  EXPECT_EQ(Run(), host::kExitScriptDone);  // the presentation still waits for a click
   EXPECT_THAT(seen_, ::testing::ElementsAre(0, c.fires ? 1 : 0));
 }
 
@@ -153,7 +153,7 @@ TEST_F(PresentationTest, HoldingTheButtonWhileMovingIntoTheHotSpotFires) {
   Look();
   Move(390, 400);   // still held, now inside stage 1
   Look();
-  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_EQ(Run(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(0, 1));
 }
 
@@ -166,7 +166,7 @@ TEST_F(PresentationTest, AHeldPressAdvancesOneSlideOnly) {
   Look();
   Move(341, 381);
   Look();
-  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_EQ(Run(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(1, 1, 1));
 }
 
@@ -177,7 +177,7 @@ TEST_F(PresentationTest, ANewPressHeldWhileMovingInStillCounts) {
   Look();
   Move(340, 380);    // held into it
   Look();
-  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_EQ(Run(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(1, 2));
 }
 
@@ -288,7 +288,7 @@ TEST_F(PresentationTest, TheCursorLeavesNoPatchOfTheOldPicture) {
     Move(20, 30);
     inspect(stage);
   }
-  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_EQ(Run(), host::kExitScriptDone);
   ASSERT_EQ(checks.size(), 10u);
   for (const Check& c : checks) {
     EXPECT_EQ(c.problem, "") << "picture " << c.picture << ", cursor at " << c.cursor_x << ", "
@@ -333,7 +333,7 @@ TEST_F(PresentationTest, WithKeysEveryPressCountsOnceAndOtherKeysNothing) {
   });
   Look();
   Look();
-  EXPECT_EQ(RunWithKeys(), pc::kExitScriptDone);
+  EXPECT_EQ(RunWithKeys(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(0, 2, 2));
 }
 
@@ -354,7 +354,7 @@ TEST_F(PresentationTest, WithoutKeysTheButtonKeysChangeNothing) {
   Look();
   Press(390, 400);
   Look();
-  EXPECT_EQ(Run(), pc::kExitScriptDone);
+  EXPECT_EQ(Run(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(0, 1));
   EXPECT_EQ(machine().keyboard().waiting(), 4u);  // left in the buffer, as typed
 }
@@ -365,7 +365,7 @@ TEST_F(PresentationTest, WithKeysClicksStillWork) {
   Release(340, 380);
   Type(kRight);
   Look();
-  EXPECT_EQ(RunWithKeys(), pc::kExitScriptDone);
+  EXPECT_EQ(RunWithKeys(), host::kExitScriptDone);
   EXPECT_THAT(seen_, ::testing::ElementsAre(1, 2));
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/host/headless_frontend.h"
+#include "host/headless_frontend.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -164,7 +164,7 @@ inline std::optional<int> EndStatus(const std::function<void()>& call) {
 
 // Types a key the first time the program waits for one: the failure's key wait ends there,
 // and the frontend keeps the frame that was on show.
-inline void TypeKeyAtFirstWait(pc::HeadlessFrontend& frontend) {
+inline void TypeKeyAtFirstWait(host::HeadlessFrontend& frontend) {
   frontend.Script([&frontend] { frontend.Type(pc::CharKey(' ')); });
 }
 

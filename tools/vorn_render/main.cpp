@@ -36,9 +36,9 @@
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/frame.h"
-#include "platform/host/command_line.h"
-#include "platform/host/headless_frontend.h"
-#include "platform/host/png_file.h"
+#include "host/command_line.h"
+#include "host/headless_frontend.h"
+#include "host/png_file.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -56,12 +56,12 @@ constexpr char kInputDrive = 'D';
 // The first bytes of the input that the reason for an undrawn picture is read from.
 constexpr size_t kHeaderBytesRead = 1u << 20;
 
-constexpr pc::CommandOption kOptions[] = {
+constexpr host::CommandOption kOptions[] = {
     {"--mode", "WxHxD", "the screen: width, height and depth 8, 15, 16, 24 or 32\n(default 640x480x32)"},
     {"--at", "X,Y", "where the picture's top-left corner goes (default 0,0)"},
 };
 
-constexpr pc::ProgramDescription kProgram{
+constexpr host::ProgramDescription kProgram{
     "vorn-render",
     "Draws a BMP, ICO, CUR, PCX or GIF file with the kit's own readers on a headless\n"
     "screen and writes what the screen shows as a PNG.\n"
@@ -116,17 +116,17 @@ std::optional<Loader> LoaderFor(const std::string& extension) {
 
 // Reads the command line into `options`; returns the status to end with at once.
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
-  pc::CommandValues values;
+  host::CommandValues values;
   std::vector<std::string> operands;
-  if (auto status = pc::ReadCommandLine(argc, argv, kProgram, values, &operands)) return status;
+  if (auto status = host::ReadCommandLine(argc, argv, kProgram, values, &operands)) return status;
   if (auto it = values.find("--mode"); it != values.end()) {
     std::array<int16_t, 3> mode{};
     if (!ParseNumbers(it->second, 'x', mode)) {
-      return pc::RefuseCommandLine(kProgram, "--mode: '" + it->second + "' is not WxHxD");
+      return host::RefuseCommandLine(kProgram, "--mode: '" + it->second + "' is not WxHxD");
     }
     const int16_t depth = mode[2];
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) {
-      return pc::RefuseCommandLine(kProgram, "--mode: depth " + std::to_string(depth) +
+      return host::RefuseCommandLine(kProgram, "--mode: depth " + std::to_string(depth) +
                                                  " is not one of 8, 15, 16, 24 and 32");
     }
     options.width = mode[0], options.height = mode[1], options.depth = depth;
@@ -134,26 +134,26 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   if (auto it = values.find("--at"); it != values.end()) {
     std::array<int16_t, 2> at{};
     if (!ParseNumbers(it->second, ',', at)) {
-      return pc::RefuseCommandLine(kProgram, "--at: '" + it->second + "' is not X,Y");
+      return host::RefuseCommandLine(kProgram, "--at: '" + it->second + "' is not X,Y");
     }
     options.x = at[0], options.y = at[1];
   }
   if (operands.size() != 2) {
-    return pc::RefuseCommandLine(kProgram, "an INPUT and an OUTPUT.png are needed, " +
+    return host::RefuseCommandLine(kProgram, "an INPUT and an OUTPUT.png are needed, " +
                                                std::to_string(operands.size()) + " given");
   }
   options.input = operands[0];
   options.output = operands[1];
   const std::string extension = ExtensionOf(options.input);
   if (!LoaderFor(extension)) {
-    return pc::RefuseCommandLine(
+    return host::RefuseCommandLine(
         kProgram, options.input + ": no reader takes " +
                       (extension.empty() ? std::string("a name without an extension")
                                          : extension + " files") +
                       "; the readers take .bmp, .ico, .cur, .pcx and .gif");
   }
   if (ExtensionOf(options.output) != ".png") {
-    return pc::RefuseCommandLine(kProgram, options.output + ": the output is a PNG file, and "
+    return host::RefuseCommandLine(kProgram, options.output + ": the output is a PNG file, and "
                                                             "its name ends in .png");
   }
   return std::nullopt;
@@ -219,7 +219,7 @@ struct Render {
 
 Render RenderOnce(const Options& options, Loader loader, int32_t background) {
   pc::MachineScope scope;
-  pc::HeadlessFrontend frontend(scope.machine());
+  host::HeadlessFrontend frontend(scope.machine());
   Render render;
   render.input = MapInput(options.input);
   Input& input = render.input;
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     return pc::kExitFailure;
   }
   if (run.mode_missing) {
-    return pc::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
+    return host::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
                                                std::to_string(options.height) + "x" +
                                                std::to_string(options.depth) + " mode");
   }
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  if (!pc::WritePng(options.output, run.frame, error)) {
+  if (!host::WritePng(options.output, run.frame, error)) {
     std::fprintf(stderr, "%s: %s: cannot be written: %s\n", kProgram.name.data(),
                  options.output.c_str(), error.c_str());
     return pc::kExitFailure;
