@@ -11,7 +11,7 @@ set(vorn_public_headers
   platform/dos_files.h platform/frame.h platform/frontend.h platform/keyboard.h
   platform/keyboard_buffer.h platform/machine.h platform/mouse_driver.h platform/process_state.h
   platform/program_end.h platform/safe_point.h platform/text_screen.h platform/video_adapter.h
-  host/headless_frontend.h host/terminal_console.h
+  host/headless_frontend.h host/terminal_console.h host/line_console.h
   host/terminal_keys.h host/frontend_protocol.h host/viewport.h
   host/drive_folder.h)
 set(vorn_window_headers host/sdl_program.h host/png_file.h)

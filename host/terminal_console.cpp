@@ -85,9 +85,13 @@ int TimeoutMs(steady_clock::time_point now, steady_clock::time_point until) {
 
 }  // namespace
 
+bool TerminalConsole::BothTerminals(int input_fd, int output_fd) {
+  return isatty(input_fd) && isatty(output_fd);
+}
+
 std::unique_ptr<TerminalConsole> TerminalConsole::Open(pc::Machine& machine, std::string& error,
                                                        int input_fd, int output_fd) {
-  if (!isatty(input_fd) || !isatty(output_fd)) {
+  if (!BothTerminals(input_fd, output_fd)) {
     error = "its input and output must be a terminal";
     return nullptr;
   }

@@ -47,6 +47,9 @@ class TerminalConsole final : public pc::ConsoleBackend, public pc::Frontend {
   // when either is not a terminal or its modes cannot be set. One at a time per process.
   static std::unique_ptr<TerminalConsole> Open(pc::Machine& machine, std::string& error,
                                                int input_fd = 0, int output_fd = 1);
+  // True when both are terminals, which Open needs. Otherwise vorntst runs in line mode
+  // (line_console.h).
+  static bool BothTerminals(int input_fd = 0, int output_fd = 1);
   ~TerminalConsole() override;  // restores the terminal's modes and the signal handlers
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -9,7 +9,6 @@ namespace vorn::pc {
 enum ExitStatus : int {
   kExitOk = 0,
   kExitFailure = 1,     // a set-up, image or file failure
-  kExitNoTerminal = 2,  // vorntst started without a terminal
   kExitUsage = 2,       // a command line that does not parse, or a value refused
   kExitInterrupted = 130,
 };
