@@ -4,8 +4,10 @@
 #   ./run.sh vorn [OPTION...]        the presentation, vorn, in a window
 #   ./run.sh web [PORT]              both in a web page (WebAssembly), served on 127.0.0.1
 # The options go to the program (--help lists them). The program runs in the folder
-# ./run.sh was started from, so vorn's F12 screenshots land there. VORN_JOBS sets the build's
-# parallel jobs (default: the number of processors).
+# ./run.sh was started from, so vorn's F12 screenshots land there. Standard input and output
+# are the program's alone: the installation and the build read no input and report on stderr,
+# so `printf '\r\r\r\r\r\r' | ./run.sh >rating.txt` answers vorntst in line mode. VORN_JOBS
+# sets the build's parallel jobs (default: the number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build="$root/build"
@@ -18,13 +20,13 @@ case "${1:-}" in
   *) echo "usage: ./run.sh [vorntst|vorn|web] [OPTION...]" >&2; exit 2 ;;
 esac
 
-"$root/scripts/install-deps.sh" "$([ "$program" = web ] && echo web || echo run)"
+"$root/scripts/install-deps.sh" "$([ "$program" = web ] && echo web || echo run)" </dev/null >&2
 
 # Progress of the build on one line of the terminal, rewritten in place and wiped at the end,
-# so the program starts on a clean terminal; one line per stage when the output is not a
+# so the program starts on a clean terminal; one line per stage when stderr is not a
 # terminal. Everything the build said is kept in build/build.log.
 show_progress() {
-  if [ -t 1 ]; then
+  if [ -t 2 ]; then
     local width line
     width=$(tput cols 2>/dev/null || echo 80)
     while IFS= read -r line; do
@@ -45,12 +47,13 @@ configure_and_build() {
   local folder=$1 what=$2 built=$3
   shift 3
   if [ ! -f "$folder/CMakeCache.txt" ]; then
-    echo "Configuring $what in ${folder#"$root"/}/ (first run)..."
+    echo "Configuring $what in ${folder#"$root"/}/ (first run)..." >&2
     mkdir -p "$folder"
-    "$@" >"$folder/configure.log" 2>&1 || { cat "$folder/configure.log" >&2; exit 1; }
-    echo "Building $built..."
+    "$@" </dev/null >"$folder/configure.log" 2>&1 || { cat "$folder/configure.log" >&2; exit 1; }
+    echo "Building $built..." >&2
   fi
-  if ! cmake --build "$folder" -j "${VORN_JOBS:-$(nproc)}" 2>&1 | tee "$folder/build.log" | show_progress; then
+  if ! cmake --build "$folder" -j "${VORN_JOBS:-$(nproc)}" </dev/null 2>&1 | tee "$folder/build.log" |
+    show_progress >&2; then
     echo "${what^} failed; what it said:" >&2
     cat "$folder/build.log" >&2
     exit 1

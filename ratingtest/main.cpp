@@ -25,8 +25,8 @@ constexpr host::ProgramDescription kProgram{
     "followed by an empty line, and each byte of the input is a key (CR or LF is Enter), e.g.\n"
     "  printf '8\\r\\r\\r2\\r\\r\\r' | vorntst\n"
     "Exit status: 0 done (in line mode also when the input ends after the last answer);\n"
-    "1 the input ended before the last answer, or the terminal went away; 2 a bad option;\n"
-    "130 Ctrl-C or SIGINT; 129 SIGHUP; 143 SIGTERM.",
+    "1 the input ended before the last answer, the output cannot be written, or the terminal\n"
+    "went away; 2 a bad option; 130 Ctrl-C or SIGINT; 129 SIGHUP; 143 SIGTERM.",
     {}};
 
 // Line mode: the screens on standard output, the keys from standard input.

@@ -17,6 +17,8 @@ checks=0
 cases=(
   "vorntst|--help|0|stdout|^usage: vorntst \[--help\] \[--version\]$"
   "vorntst|--version|0|stdout|^vorntst [0-9]+\.[0-9]+$"
+  "vorntst|--help|0|stdout|^When its input and output are both a terminal, it draws its screen there"
+  "vorntst|--help|0|stdout|Otherwise it runs in line mode: each screen is written once as plain lines,$"
   "vorntst|--bogus|2|stderr|^vorntst: unknown option '--bogus'$"
   "vorntst|-h|2|stderr|^vorntst: unexpected argument '-h'$"
   "vorntst|answers|2|stderr|^vorntst: unexpected argument 'answers'$"

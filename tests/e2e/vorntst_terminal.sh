@@ -248,16 +248,46 @@ awk -v p="$percent" 'BEGIN { exit !(p < 2) }' && pass "waiting costs under 2% of
 kill -TERM "$pid"
 expect_end 143 "SIGTERM"
 
-# ---- Without a terminal.
-"$VORNTST" </dev/null >"$WORK/out" 2>"$WORK/err"
-status=$?
-[ $status = 2 ] && grep -q "terminal" "$WORK/err" && pass "no terminal: status 2 and a message" ||
-  fail "no terminal: status $status, message '$(cat "$WORK/err")'"
-keys "$VORNTST >$WORK/out2 2>$WORK/err2; echo redirected=\$?" Enter
-wait_for "^redirected=" || fail "output not a terminal: no status"
-[ "$(screen | grep '^redirected=')" = "redirected=2" ] && grep -q "terminal" "$WORK/err2" &&
-  pass "output not a terminal: status 2 and a message" ||
-  fail "output not a terminal: $(screen | grep '^redirected='), message '$(cat "$WORK/err2")'"
+# ---- Without a terminal on one side: line mode.
+# The output on the terminal, the input from /dev/null: the first screen as plain lines, then
+# the message, status 1, and the terminal's settings untouched.
+keys clear Enter
+stty_before=$(tm display -p -t "$PANE" '#{pane_tty}' | xargs -I{} stty -g -F {})
+keys "$VORNTST </dev/null; echo nullinput=\$?" Enter
+wait_for "^nullinput=" || fail "input from /dev/null: no status"
+got=$(screen | grep -x -A6 -- "$TITLE")
+expected=$(printf '%s\n' "$TITLE" "$Q1" "(X) Yes" "( ) No" "" \
+  "vorntst: the input ended before the last answer, at question 1 of 5." "nullinput=1")
+[ "$got" = "$expected" ] && pass "input from /dev/null: the first screen as lines, the message, status 1" ||
+  fail "input from /dev/null: the terminal shows '$got'"
+[ "$(tm display -p -t "$PANE" '#{pane_tty}' | xargs -I{} stty -g -F {})" = "$stty_before" ] &&
+  pass "input from /dev/null: terminal settings untouched" || fail "input from /dev/null: terminal settings changed"
+
+# The input from the terminal, the output into a file: the terminal sends a line at a time,
+# so "8" and Enter mark No and answer. The file holds the screens as plain lines.
+keys clear Enter
+keys "$VORNTST >$WORK/lines 2>$WORK/lines.err; echo redirected=\$?" Enter
+for _ in $(seq 100); do [ -n "$(vorntst_pid)" ] && break; sleep 0.1; done
+[ -n "$(vorntst_pid)" ] || fail "output into a file: vorntst did not start"
+keys 8 Enter Enter Enter Enter Enter x Enter
+wait_for "^redirected=" || fail "output into a file: no status"
+[ "$(screen | grep '^redirected=')" = "redirected=0" ] && [ ! -s "$WORK/lines.err" ] &&
+  pass "output into a file: status 0, nothing on stderr" ||
+  fail "output into a file: $(screen | grep '^redirected='), stderr '$(cat "$WORK/lines.err")'"
+question() { printf '%s\n' "$TITLE" "$1" "$2" "$3" ""; }
+{
+  question "$Q1" "(X) Yes" "( ) No"
+  question "$Q1" "( ) Yes" "(X) No"
+  question "$Q2" "(X) Yes" "( ) No"
+  question "$Q3" "(X) Yes" "( ) No"
+  question "$Q4" "(X) Yes" "( ) No"
+  question "$Q5" "(X) Yes" "( ) No"
+  printf '%s\n' "$TITLE" "GAME IS RATED: F FOR FRICKEN AWESOME" "$PROMPT" ""
+} >"$WORK/lines.expected"
+cmp -s "$WORK/lines" "$WORK/lines.expected" && pass "output into a file: each screen once, as plain lines" ||
+  fail "output into a file: the file differs: $(diff "$WORK/lines.expected" "$WORK/lines" | head -10)"
+LC_ALL=C grep -q $'\x1b' "$WORK/lines" && fail "output into a file: it holds an escape byte" ||
+  pass "output into a file: no escape byte"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed" >&2
