@@ -2,9 +2,10 @@
 // in while the program waits, and the requests for the program thread's attention.
 //
 // Implementations: the interactive hosts over the shared protocol (host/frontend_protocol.h:
-// the SDL window), the terminal console (host/terminal_console), and the headless frontend
-// of tests and tools (host/headless_frontend). Without a frontend the machine is headless and
-// every wait returns at once.
+// the SDL window), the terminal console (host/terminal_console), the line console of vorntst
+// without a terminal (host/line_console), and the headless frontend of tests and tools
+// (host/headless_frontend). Without a frontend the machine is headless and every wait
+// returns at once.
 #pragma once
 
 #include <chrono>
