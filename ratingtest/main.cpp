@@ -19,8 +19,8 @@ constexpr host::ProgramDescription kProgram{
     "The VORN rating test, in this terminal: five yes/no questions about a game, then its\n"
     "rating. 8 and 2 move the mark between Yes and No, Enter answers, any key ends the\n"
     "result; Ctrl-C ends at once.\n"
-    "Exit status: 0 done; 2 no terminal or a bad option; 130 Ctrl-C or SIGINT;\n"
-    "129 SIGHUP; 143 SIGTERM.",
+    "Exit status: 0 done; 1 the terminal went away while it ran; 2 no terminal or a\n"
+    "bad option; 130 Ctrl-C or SIGINT; 129 SIGHUP; 143 SIGTERM.",
     {}};
 
 }  // namespace
