@@ -76,3 +76,7 @@ foreach(pc ${vorn_pc_files})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${VORN_PKGCONFIG_DIR})
 endforeach()
+
+if(VORN_PROGRAMS AND NOT EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/VornPackage.cmake)
+endif()

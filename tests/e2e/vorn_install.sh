@@ -13,13 +13,18 @@ extra_cleanup() { rm -rf "$prefix" "$consumer_build"; }
 trap extra_cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The library folder the build installs into: lib, or lib/TRIPLET for a build for /usr on
+# Debian.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $BUILD/CMakeCache.txt"
 cmake --install "$BUILD" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; fail "cmake --install"; }
 rm -f "$prefix.log"
 for f in bin/vorn bin/vorntst bin/vorn-render share/vorn/drive_c/VORN/VORN.BMP \
          share/vorn/drive_c/VORN/G.BMP share/vorn/drive_c/VORN/B.BMP share/vorn/drive_c/VORN/A.BMP \
          share/vorn/drive_c/VORN/F.BMP share/man/man1/vorn.1.gz share/man/man1/vorntst.1.gz \
-         share/man/man1/vorn-render.1.gz include/vorn/vorn.h lib/cmake/vorn/vornConfig.cmake \
-         lib/pkgconfig/vorn.pc lib/pkgconfig/vorn-png.pc share/doc/vorn/LICENSE \
+         share/man/man1/vorn-render.1.gz include/vorn/vorn.h $libdir/cmake/vorn/vornConfig.cmake \
+         $libdir/pkgconfig/vorn.pc $libdir/pkgconfig/vorn-png.pc share/doc/vorn/copyright \
+         share/doc/vorn/changelog.gz share/doc/vorn/LICENSE \
          share/doc/vorn/LICENSE.fonts; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -94,9 +99,9 @@ echo "ok: the README's example builds against the installed kit and saves its sc
 
 # A plain Makefile, with pkg-config finding the installed kit: the graphics consumer and the
 # README's example, built and run.
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 found=$(pkg-config --variable=pcfiledir vorn)
-[ "$found" = "$prefix/lib/pkgconfig" ] || fail "pkg-config finds vorn.pc in '$found'"
+[ "$found" = "$prefix/$libdir/pkgconfig" ] || fail "pkg-config finds vorn.pc in '$found'"
 version=$("$prefix/bin/vorntst" --version)
 [ "vorntst $(pkg-config --modversion vorn)" = "$version" ] \
   || fail "vorn.pc is version $(pkg-config --modversion vorn), the programs say '$version'"
