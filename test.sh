@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test, one step after another, each in a
 # build folder of its own (never build/, which ./run.sh makes without tests):
 #   release  Release build, every test; the benchmarks built, not run   build-release/
-#            (with the web page built in build-web/ for its browser tests)
+#            (with the web page built in build-web/ for its browser tests); a build for
+#            /usr, as the Debian package made from it is
 #   asan     Debug build under AddressSanitizer + UBSan      build-asan/
 #   tsan     Debug build under ThreadSanitizer, the tests labelled `threads`   build-tsan/
 #   fuzz     a short libFuzzer run of every image reader     build-fuzz/ (fuzz/run.sh)
@@ -19,7 +20,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 
 # name|folder|cmake options|ctest options (ctest options empty: not a CTest step)
 steps=(
-  "release|build-release|-DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=ON -DVORN_BENCH=ON -DVORN_WERROR=ON|--no-tests=error"
+  "release|build-release|-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVORN_TESTS=ON -DVORN_BENCH=ON -DVORN_WERROR=ON|--no-tests=error"
   "asan|build-asan|-DCMAKE_BUILD_TYPE=Debug -DVORN_TESTS=ON -DVORN_WERROR=ON -DVORN_SANITIZE=address,undefined|--no-tests=error"
   "tsan|build-tsan|-DCMAKE_BUILD_TYPE=Debug -DVORN_TESTS=ON -DVORN_WERROR=ON -DVORN_SANITIZE=thread|--no-tests=error -L threads"
   "fuzz|build-fuzz||"

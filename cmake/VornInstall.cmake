@@ -61,3 +61,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/vornConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/vornConfig.cmake ${CMAKE_BINARY_DIR}/vornConfigVersion.cmake
   DESTINATION ${VORN_CMAKE_DIR})
+
+# The same library for pkg-config (vorn.pc; vorn-png.pc with the PNG part), beside the CMake
+# package. The files find the prefix from their own place, so the tree can be installed
+# anywhere (cmake --install --prefix, DESTDIR, the Debian package).
+set(VORN_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH VORN_PC_TO_PREFIX /prefix/${VORN_PKGCONFIG_DIR} /prefix)
+string(REGEX REPLACE "/$" "" VORN_PC_TO_PREFIX "${VORN_PC_TO_PREFIX}")
+set(vorn_pc_files vorn)
+if(TARGET vorn_png)
+  list(APPEND vorn_pc_files vorn-png)
+endif()
+foreach(pc ${vorn_pc_files})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${VORN_PKGCONFIG_DIR})
+endforeach()
+
+if(VORN_PROGRAMS AND NOT EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/VornPackage.cmake)
+endif()

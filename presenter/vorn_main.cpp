@@ -18,7 +18,8 @@ constexpr host::CommandOption kOptions[] = {
     {"--drive-c", "DIR",
      "present the pictures of the folder DIR, which becomes drive C:\n"
      "(DIR/VORN/VORN.BMP, G.BMP, B.BMP, A.BMP and F.BMP); without it,\n"
-     "drive C: is the folder drive_c beside the program"},
+     "drive C: is the folder drive_c beside the program, else\n"
+     "../share/vorn/drive_c from its folder (an installed vorn)"},
 };
 
 constexpr host::ProgramDescription kProgram{

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the kit needs to build, run and test, when any is missing.
-# Usage: scripts/install-deps.sh [run|web|test]
-#   run: what ./run.sh needs; web: also the web build (./run.sh web); test: everything, and
-#   the browser tests' npm packages (tests/web/package-lock.json).
+# Usage: scripts/install-deps.sh [run|web|package|test]
+#   run: what ./run.sh needs; web: also the web build (./run.sh web); package: also the
+#   manual pages and the Debian package (cpack -G DEB); test: everything, and the browser
+#   tests' npm packages (tests/web/package-lock.json).
 set -euo pipefail
 
 run_packages=(
@@ -10,7 +11,11 @@ run_packages=(
   libsdl2-dev libpng-dev libx11-dev
   console-setup-linux
 )
+# The manual pages are made from the programs' --help by help2man; CPack's DEB generator
+# finds the package's dependencies with dpkg-shlibdeps (dpkg-dev), which needs `file`.
+package_packages=(help2man dpkg-dev file)
 test_packages=(
+  lintian
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool xauth x11-apps x11-utils imagemagick openbox
@@ -25,7 +30,9 @@ browser_test_packages=(chromium firefox-esr)
 wanted=("${run_packages[@]}")
 case "${1:-run}" in
   web) wanted+=("${web_packages[@]}") ;;
-  test) wanted+=("${test_packages[@]}" "${web_packages[@]}" "${browser_test_packages[@]}") ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  test) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
+                 "${browser_test_packages[@]}") ;;
 esac
 
 missing=()

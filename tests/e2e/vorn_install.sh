@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` of the build: the programs and the pictures land where vorn finds them
 # (the installed vorn opens showing the title picture), and another project builds and runs
-# against the installed library through find_package(vorn).
+# against the installed library through find_package(vorn), and one with a plain Makefile
+# through pkg-config (vorn.pc, vorn-png.pc).
 # Usage: vorn_install.sh BUILD-DIR
 set -u
 BUILD=$1
@@ -12,15 +13,22 @@ extra_cleanup() { rm -rf "$prefix" "$consumer_build"; }
 trap extra_cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The library folder the build installs into: lib, or lib/TRIPLET for a build for /usr on
+# Debian.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+[ -n "$libdir" ] || fail "no CMAKE_INSTALL_LIBDIR in $BUILD/CMakeCache.txt"
 cmake --install "$BUILD" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log"; fail "cmake --install"; }
 rm -f "$prefix.log"
-for f in bin/vorn bin/vorntst share/vorn/drive_c/VORN/VORN.BMP share/vorn/drive_c/VORN/G.BMP \
-         share/vorn/drive_c/VORN/B.BMP share/vorn/drive_c/VORN/A.BMP share/vorn/drive_c/VORN/F.BMP \
-         include/vorn/vorn.h lib/cmake/vorn/vornConfig.cmake share/doc/vorn/LICENSE \
+for f in bin/vorn bin/vorntst bin/vorn-render share/vorn/drive_c/VORN/VORN.BMP \
+         share/vorn/drive_c/VORN/G.BMP share/vorn/drive_c/VORN/B.BMP share/vorn/drive_c/VORN/A.BMP \
+         share/vorn/drive_c/VORN/F.BMP share/man/man1/vorn.1.gz share/man/man1/vorntst.1.gz \
+         share/man/man1/vorn-render.1.gz include/vorn/vorn.h $libdir/cmake/vorn/vornConfig.cmake \
+         $libdir/pkgconfig/vorn.pc $libdir/pkgconfig/vorn-png.pc share/doc/vorn/copyright \
+         share/doc/vorn/changelog.gz share/doc/vorn/LICENSE \
          share/doc/vorn/LICENSE.fonts; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"
 done
-echo "ok: programs, pictures, headers and the package are installed"
+echo "ok: programs, pictures, manual pages, headers and the packages are installed"
 
 # A sanitized build's library needs the same sanitizers in the program that links it.
 sanitize=$(sed -n 's/^VORN_SANITIZE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
@@ -72,16 +80,42 @@ cmp -s "$readme_example/from_readme.cpp" "$here/../../examples/draw_and_save.cpp
   || fail "the README's example differs from examples/draw_and_save.cpp"
 configure_and_build "README example" "$here/../../examples" "$readme_example/build" \
   -DCMAKE_PREFIX_PATH="$prefix"
-(cd "$readme_example" && cp "$prefix/share/vorn/drive_c/VORN/G.BMP" PICTURE.BMP &&
-  "$readme_example/build/draw_and_save") || fail "the README's example: status $?"
-[ -s "$readme_example/screen.png" ] || fail "the README's example wrote no screen.png"
-if command -v convert >/dev/null; then
-  at() { convert "$readme_example/screen.png" -format "%[pixel:p{$1}]" info:; }
-  picture=$(convert "$prefix/share/vorn/drive_c/VORN/G.BMP" -format '%[pixel:p{300,200}]' info:)
-  [ "$(at 4,4)" = "srgb(0,0,96)" ] || fail "the example's background is $(at 4,4)"
-  [ "$(at 340,240)" = "$picture" ] || fail "the example's picture shows $(at 340,240), not $picture"
-fi
+# run_example NAME PROGRAM FOLDER: runs the README's example in FOLDER on G.BMP, and checks
+# the screen it saves: its background, and the picture at the place it was loaded to.
+run_example() {
+  local name=$1 program=$2 folder=$3
+  (cd "$folder" && cp "$prefix/share/vorn/drive_c/VORN/G.BMP" PICTURE.BMP && "$program") \
+    || fail "$name: status $?"
+  [ -s "$folder/screen.png" ] || fail "$name wrote no screen.png"
+  if command -v convert >/dev/null; then
+    at() { convert "$folder/screen.png" -format "%[pixel:p{$1}]" info:; }
+    picture=$(convert "$prefix/share/vorn/drive_c/VORN/G.BMP" -format '%[pixel:p{300,200}]' info:)
+    [ "$(at 4,4)" = "srgb(0,0,96)" ] || fail "$name: the background is $(at 4,4)"
+    [ "$(at 340,240)" = "$picture" ] || fail "$name: the picture shows $(at 340,240), not $picture"
+  fi
+}
+run_example "the README's example" "$readme_example/build/draw_and_save" "$readme_example"
 echo "ok: the README's example builds against the installed kit and saves its screen"
+
+# A plain Makefile, with pkg-config finding the installed kit: the graphics consumer and the
+# README's example, built and run.
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
+found=$(pkg-config --variable=pcfiledir vorn)
+[ "$found" = "$prefix/$libdir/pkgconfig" ] || fail "pkg-config finds vorn.pc in '$found'"
+version=$("$prefix/bin/vorntst" --version)
+[ "vorntst $(pkg-config --modversion vorn)" = "$version" ] \
+  || fail "vorn.pc is version $(pkg-config --modversion vorn), the programs say '$version'"
+made="$consumer_build/make"
+mkdir -p "$made"
+make_flags=()
+if [ -n "$sanitize" ]; then
+  make_flags=(CXXFLAGS="-fsanitize=$sanitize" LDFLAGS="-fsanitize=$sanitize")
+fi
+make -C "$made" -f "$here/vorn_consumer_make/Makefile" -j 2 "${make_flags[@]}" \
+  >"$made.log" 2>&1 || { tail -n 40 "$made.log"; fail "the Makefile consumers: make"; }
+"$made/consumer" || fail "the Makefile consumer's drawing"
+run_example "the README's example by pkg-config" "$made/draw_and_save" "$made"
+echo "ok: a plain Makefile builds and runs the graphics consumer and the README's example by pkg-config"
 
 # The kit as a subdirectory of another project, from a checkout in a folder named vorn, with
 # its programs built too: the program vorn and the folder vorn no longer meet.
