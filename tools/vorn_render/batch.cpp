@@ -93,8 +93,8 @@ FileResult ResultOf(const BatchFile& file, const WorkerEnd& end, std::string_vie
       break;
     case WorkerEnd::Kind::kStopped:
       result.outcome = Outcome::kHung;
-      result.reason = "still not drawn after " + std::to_string(time_limit_seconds) +
-                      " s, and stopped";
+      result.reason = "did not end within " + std::to_string(time_limit_seconds) +
+                      " s and was stopped";
       break;
     case WorkerEnd::Kind::kSignalled:
       result.outcome = Outcome::kCrashed;
