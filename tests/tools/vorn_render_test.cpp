@@ -504,9 +504,9 @@ TEST_F(VornRenderBatchTest, ABadBatchCommandLineSaysWhatIsWrongWithStatus2) {
   } cases[] = {
       {"--out out", "vorn-render: --out DIR needs an INPUT"},
       {"--out= PIC.BMP", "vorn-render: --out: the folder is ''"},
-      {"-j 0 --out out PIC.BMP", "vorn-render: --jobs: '0' is not from 1 to 1024"},
-      {"-jx --out out PIC.BMP", "vorn-render: --jobs: 'x' is not from 1 to 1024"},
-      {"--jobs=2000 --out out PIC.BMP", "vorn-render: --jobs: '2000' is not from 1 to 1024"},
+      {"-j 0 --out out PIC.BMP", "vorn-render: --jobs: '0' is not from 1 to 256"},
+      {"-jx --out out PIC.BMP", "vorn-render: --jobs: 'x' is not from 1 to 256"},
+      {"--jobs=300 --out out PIC.BMP", "vorn-render: --jobs: '300' is not from 1 to 256"},
       {"--out out PIC.BMP -j", "vorn-render: -j needs a value: -j N"},
       {"--timeout 0 --out out PIC.BMP",
        "vorn-render: --timeout: '0' is not a whole number of seconds from 1 to 86400"},

@@ -18,7 +18,7 @@
 namespace vorn::render {
 namespace {
 
-constexpr int kMaxJobs = 1024;
+constexpr int kMaxJobs = 256;  // each worker holds a machine of its own
 constexpr int kMaxTimeLimitSeconds = 24 * 60 * 60;
 // The longest reason kept for a file, in bytes.
 constexpr size_t kReasonBytes = 2000;
