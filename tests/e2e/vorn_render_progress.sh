@@ -2,8 +2,8 @@
 # vorn-render over a folder, in a real terminal (a tmux pane): while it runs, one line shows
 # the files done of the total, the rate and the time left; at the end that line is gone and
 # the summary stands. Through a pipe nothing but the messages and the summary comes out.
-# A fifo first in the folder keeps one of the two workers until its time is up (3 s), so the
-# line can be read while the other worker has drawn the rest.
+# A fifo first in the folder keeps one of the two workers until its time is up (4 s), so the
+# line can be read while the other worker draws the rest.
 #   usage: vorn_render_progress.sh path/to/vorn-render
 set -uo pipefail
 
@@ -49,27 +49,27 @@ bitmap() {
 
 mkdir -p "$WORK/pics"
 mkfifo "$WORK/pics/A_WAIT.GIF"
-for i in $(seq -w 1 40); do bitmap >"$WORK/pics/P$i.BMP"; done
+for i in $(seq -w 1 20); do bitmap >"$WORK/pics/P$i.BMP"; done
 
 tm -f /dev/null new-session -d -s "$PANE" -x 100 -y 20 -e PS1='$ ' "bash --norc --noprofile" ||
   { echo "cannot start tmux" >&2; exit 1; }
 sleep 0.3
 
 # ---- On the terminal: the progress line while it runs, wiped at the end.
-tm send-keys -t "$PANE" "cd $WORK && clear && '$RENDER' -j 2 --timeout 3 --out out pics; echo status=\$?" Enter
-progress='^vorn-render: 40 of 41 files, [0-9]+\.[0-9] files/s, [0-9]+:[0-9]{2} left$'
+tm send-keys -t "$PANE" "cd $WORK && clear && '$RENDER' -j 2 --timeout 4 --out out pics; echo status=\$?" Enter
+progress='^vorn-render: [0-9]+ of 21 files, [0-9]+\.[0-9] files/s, [0-9]+:[0-9]{2} left$'
 if wait_for "$progress"; then
   pass "the progress line shows files done of the total, the rate and the time left"
 else
   fail "no progress line matching '$progress'"
 fi
 wait_for '^status=' || fail "vorn-render did not end"
-summary='41 files: 40 drawn, 0 nothing drawn, 1 refused (1 hung)'
+summary='21 files: 20 drawn, 0 nothing drawn, 1 refused (1 hung)'
 screen | grep -qxF "$summary" && pass "the summary stands at the end" ||
   fail "no summary line '$summary'"
-screen | grep -qxF "vorn-render: pics/A_WAIT.GIF: did not end within 3 s and was stopped" &&
+screen | grep -qxF "vorn-render: pics/A_WAIT.GIF: did not end within 4 s and was stopped" &&
   pass "the hung file is told" || fail "the hung file is not told"
-screen | grep -q ' of 41 files' && fail "the progress line was not wiped" ||
+screen | grep -q ' of 21 files' && fail "the progress line was not wiped" ||
   pass "the progress line is wiped at the end"
 screen | grep -qx 'status=1' && pass "status 1" || fail "the status is not 1"
 

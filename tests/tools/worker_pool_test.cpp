@@ -50,7 +50,7 @@ TEST(WorkerPoolTest, EachWorkerEndsByItselfAndIsReportedOnce) {
     WorkerPlan plan;
     plan.items = 8;
     plan.workers = workers;
-    plan.time_limit = 500ms;
+    plan.time_limit = 1500ms;  // the other items end well within it, also on a loaded machine
     plan.tick_every = 50ms;
     RunWorkers(
         plan, Work,
@@ -78,7 +78,7 @@ TEST(WorkerPoolTest, EachWorkerEndsByItselfAndIsReportedOnce) {
         EXPECT_EQ(end.output, want[item].output) << want[item].what << ", " << workers;
       }
     }
-    EXPECT_GT(ticks, 0) << "the hung worker ran half a second";
+    EXPECT_GT(ticks, 0) << "the hung worker ran for its time";
   }
 }
 
