@@ -1,9 +1,10 @@
 // A program's command line: its options, the usage text made from them, and the standard
 // answers to --help, --version and a line that does not parse.
 //
-// Options are long ones only: `--name` for a flag, `--name VALUE` or `--name=VALUE` for one
-// that takes a value. A program takes no other arguments. --help and --version are
-// understood by every program without being listed.
+// Options are long ones: `--name` for a flag, `--name VALUE` or `--name=VALUE` for one that
+// takes a value; an option may also have a short name, `-j VALUE` or `-jVALUE`. A program
+// takes no other arguments unless it has operands. --help and --version are understood by
+// every program without being listed.
 //   --help       the usage on stdout, status 0
 //   --version    "<program> <version>" on stdout, status 0
 //   anything that does not parse: "<program>: <what is wrong>" and the usage on stderr,
@@ -23,6 +24,7 @@ struct CommandOption {
   std::string_view name;   // with its dashes: "--drive-c"
   std::string_view value;  // the value's name in the usage ("DIR"); empty for a flag
   std::string_view help;   // what it does; lines after the first are indented under it
+  std::string_view short_name = {};  // "-j", or empty for none
 };
 
 struct ProgramDescription {
@@ -30,12 +32,19 @@ struct ProgramDescription {
   std::string_view summary;  // a few lines on what the program does, for the usage
   std::span<const CommandOption> options;
   std::string_view operands = {};  // the arguments after the options ("INPUT OUTPUT.png")
+  // The usage lines after the program's name, one per form of the command line, for a
+  // program whose forms take different options; empty: one line of every option and then
+  // the operands.
+  std::span<const std::string_view> forms = {};
+  // What follows the table of options (the exit statuses, examples), or empty.
+  std::string_view epilogue = {};
 };
 
 // The options given, by name: a flag's value is empty.
 using CommandValues = std::map<std::string, std::string, std::less<>>;
 
-// The usage text: the usage line, the summary and the table of options.
+// The usage text: the usage lines ("usage: NAME ..." and "   or: NAME ..."), the summary,
+// the table of options and the epilogue.
 std::string UsageText(const ProgramDescription& program);
 
 // Reads argv[1..]. Returns the status to end with at once (after --help, --version or a line

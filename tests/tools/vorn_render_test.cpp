@@ -3,8 +3,10 @@
 // program and the input, and the PNG it writes or leaves out. The inputs are small files
 // built byte by byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -307,6 +309,249 @@ TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.out, std::string("vorn-render ") + VORN_PROJECT_VERSION + "\n");
+}
+
+// ---- Many files at once (--out): one PNG per picture file under OUT, a summary on stdout,
+// each file not drawn on stderr as the single-file form tells it, a report, the worst status.
+
+// Every path below `root` (links not followed), "name" for files and "name/" for folders,
+// "name -> target" for links, with each file's size.
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      entries.push_back(name + " -> " + fs::read_symlink(it->path()).string());
+    } else if (it->is_directory()) {
+      entries.push_back(name + "/");
+    } else {
+      entries.push_back(name + " " + std::to_string(it->is_regular_file() ? it->file_size() : 0));
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+class VornRenderBatchTest : public VornRenderTest {
+ protected:
+  // pics/: two pictures the readers draw, two they refuse, one they leave undrawn, and a file
+  // no reader takes.
+  void WriteMixedFolder() {
+    for (const char* folder : {"pics/sub", "pics/deep/er"}) fs::create_directories(folder_ / folder);
+    std::vector<uint8_t> four_bit = Pcx(1);
+    four_bit[3] = 4;  // BitsPerPixel
+    Write("pics/GOOD.BMP", RedBlueBitmap());
+    Write("pics/sub/TINY.GIF", Gif(4));
+    Write("pics/sub/BAD.BMP", {'X', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Write("pics/sub/FOUR.PCX", four_bit);
+    Write("pics/deep/er/RGB16.BMP", ZeroBitmap(16, 2));
+    Write("pics/notes.txt", {'h', 'i'});
+  }
+
+  // What the single-file form says on stderr for `input` (and its status).
+  ToolRun Single(const std::string& input) {
+    const ToolRun run = Render("'" + input + "' single.png");
+    fs::remove(folder_ / "single.png");
+    return run;
+  }
+};
+
+TEST_F(VornRenderBatchTest, AFolderGivesItsPngsSummaryReportAndTheWorstStatus) {
+  WriteMixedFolder();
+  const ToolRun undrawn = Single("pics/deep/er/RGB16.BMP");
+  ASSERT_EQ(undrawn.status, 3);
+  const std::string prefix = "vorn-render: pics/deep/er/RGB16.BMP: nothing was drawn: ";
+  ASSERT_EQ(undrawn.err.rfind(prefix, 0), 0u) << undrawn.err;
+  const std::string undrawn_reason = undrawn.err.substr(prefix.size(), undrawn.err.size() -
+                                                                       prefix.size() - 1);
+  ASSERT_EQ(Render("pics/GOOD.BMP good.png").status, 0);
+
+  const ToolRun run = Render("-j 3 --report report.csv --out out pics");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "5 files: 2 drawn, 1 nothing drawn, 2 refused\n");
+  // In the order of the files' paths, and nothing else: stderr is no terminal, so no progress.
+  EXPECT_EQ(run.err, undrawn.err +
+                         "vorn-render: pics/sub/BAD.BMP: Unknown type.\n"
+                         "vorn-render: pics/sub/FOUR.PCX: Not an 8 bit image.\n");
+  EXPECT_EQ(ReadText(folder_ / "report.csv"),
+            "input,status,reason,output\n"
+            "pics/GOOD.BMP,drawn,,out/GOOD.BMP.png\n"
+            "pics/deep/er/RGB16.BMP,nothing drawn,\"" + undrawn_reason +
+                "\",out/deep/er/RGB16.BMP.png\n"
+                "pics/sub/BAD.BMP,refused,Unknown type.,\n"
+                "pics/sub/FOUR.PCX,refused,Not an 8 bit image.,\n"
+                "pics/sub/TINY.GIF,drawn,,out/sub/TINY.GIF.png\n");
+  EXPECT_EQ(Tree(folder_ / "out"),
+            (std::vector<std::string>{"GOOD.BMP.png " + std::to_string(fs::file_size(folder_ / "good.png")),
+                                      "deep/", "deep/er/", "deep/er/RGB16.BMP.png " +
+                                          std::to_string(fs::file_size(folder_ / "out/deep/er/RGB16.BMP.png")),
+                                      "sub/", "sub/TINY.GIF.png " +
+                                          std::to_string(fs::file_size(folder_ / "out/sub/TINY.GIF.png"))}));
+  // The PNGs are the single-file form's.
+  const auto single = reference::ReadPng(folder_ / "good.png");
+  const auto batch = reference::ReadPng(folder_ / "out/GOOD.BMP.png");
+  ASSERT_TRUE(single && batch);
+  EXPECT_EQ(batch->argb, single->argb);
+  const auto black = reference::ReadPng(folder_ / "out/deep/er/RGB16.BMP.png");
+  ASSERT_TRUE(black);
+  for (uint32_t pixel : black->argb) ASSERT_EQ(pixel, 0xFF000000);
+}
+
+// The status is that of the worst file: a refused one over one that drew nothing over drawn.
+TEST_F(VornRenderBatchTest, TheStatusIsThatOfTheWorstFile) {
+  WriteMixedFolder();
+  fs::create_directory(folder_ / "empty");
+  struct Case {
+    const char* inputs;
+    int status;
+    const char* summary;
+  } cases[] = {
+      {"pics/GOOD.BMP pics/sub/TINY.GIF", 0, "2 files: 2 drawn, 0 nothing drawn, 0 refused"},
+      {"pics/deep pics/GOOD.BMP", 3, "2 files: 1 drawn, 1 nothing drawn, 0 refused"},
+      {"pics/deep pics/sub/BAD.BMP", 1, "2 files: 0 drawn, 1 nothing drawn, 1 refused"},
+      {"pics/MISSING.BMP", 1, "1 file: 0 drawn, 0 nothing drawn, 1 refused"},
+      {"empty", 0, "0 files: 0 drawn, 0 nothing drawn, 0 refused"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_ / "out");
+    const ToolRun run = Render(std::string("--out out ") + c.inputs);
+    EXPECT_EQ(run.status, c.status) << c.inputs << ": " << run.err;
+    EXPECT_EQ(run.out, std::string(c.summary) + "\n") << c.inputs;
+  }
+  // A file given by itself goes to OUT under its own name.
+  EXPECT_TRUE(fs::exists(folder_ / "out")) << "OUT is made";
+  const ToolRun run = Render("--out out pics/MISSING.BMP");
+  EXPECT_EQ(run.err, "vorn-render: pics/MISSING.BMP: no such file\n");
+  Render("--out out pics/sub/TINY.GIF");
+  EXPECT_TRUE(fs::exists(folder_ / "out/TINY.GIF.png"));
+}
+
+// A fifo holds its reader until someone writes: its worker is stopped when its time is up, the
+// file is reported as hung, and the files after it are drawn all the same.
+TEST_F(VornRenderBatchTest, AFifoIsReportedAsHungAndTheRestIsDrawn) {
+  fs::create_directories(folder_ / "pics");
+  ASSERT_EQ(mkfifo((folder_ / "pics/A_WAIT.GIF").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder_ / "WAIT.PCX").c_str(), 0600), 0);
+  Write("pics/GOOD.BMP", RedBlueBitmap());
+  Write("pics/NEXT.BMP", RedBlueBitmap());
+  const ToolRun run = Render("-j 1 --timeout 1 --report report.csv --out out pics WAIT.PCX");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "4 files: 2 drawn, 0 nothing drawn, 2 refused (2 hung)\n");
+  EXPECT_EQ(run.err,
+            "vorn-render: pics/A_WAIT.GIF: did not end within 1 s and was stopped\n"
+            "vorn-render: WAIT.PCX: did not end within 1 s and was stopped\n");
+  EXPECT_EQ(ReadText(folder_ / "report.csv"),
+            "input,status,reason,output\n"
+            "pics/A_WAIT.GIF,hung,did not end within 1 s and was stopped,\n"
+            "pics/GOOD.BMP,drawn,,out/GOOD.BMP.png\n"
+            "pics/NEXT.BMP,drawn,,out/NEXT.BMP.png\n"
+            "WAIT.PCX,hung,did not end within 1 s and was stopped,\n");
+  EXPECT_TRUE(fs::exists(folder_ / "out/NEXT.BMP.png"));
+}
+
+// No input name, link or file in the way makes a PNG land outside OUT: a path with "..", an
+// absolute one, a link to a folder outside (not followed), a link inside OUT where a folder
+// or a PNG would go (that file refused), and two inputs that would share one PNG.
+TEST_F(VornRenderBatchTest, NothingIsWrittenOutsideOut) {
+  for (const char* folder : {"pics/sub", "elsewhere", "out"}) fs::create_directories(folder_ / folder);
+  Write("pics/GOOD.BMP", RedBlueBitmap());
+  Write("pics/TRAP.BMP", RedBlueBitmap());
+  Write("pics/sub/IN.BMP", RedBlueBitmap());
+  Write("elsewhere/X.BMP", RedBlueBitmap());
+  Write("elsewhere/Y.BMP", RedBlueBitmap());
+  Write("elsewhere/TRAP.BMP.png", {'k', 'e', 'e', 'p'});
+  fs::create_directory_symlink("../elsewhere", folder_ / "pics/link");
+  fs::create_directory_symlink("../elsewhere", folder_ / "out/sub");
+  fs::create_symlink("../elsewhere/TRAP.BMP.png", folder_ / "out/TRAP.BMP.png");
+  const std::vector<std::string> before = Tree(folder_);
+
+  const std::string absolute = (folder_ / "elsewhere/Y.BMP").string();
+  const std::string climbing = "../" + folder_.filename().string() + "/elsewhere/X.BMP";
+  const ToolRun run = Render("--report out/report.csv --out out pics '" + absolute + "' '" +
+                             climbing + "' pics/GOOD.BMP");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "6 files: 3 drawn, 0 nothing drawn, 3 refused\n");
+  EXPECT_EQ(run.err,
+            "vorn-render: pics/TRAP.BMP: out/TRAP.BMP.png is in the way: it is not a file\n"
+            "vorn-render: pics/sub/IN.BMP: out/sub is in the way: it is not a folder\n"
+            "vorn-render: pics/GOOD.BMP: its PNG out/GOOD.BMP.png would be that of "
+            "pics/GOOD.BMP\n");
+  for (const char* png : {"out/GOOD.BMP.png", "out/X.BMP.png", "out/Y.BMP.png"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / png))) << png;
+
+  // Outside OUT nothing changed but the tool's own stdout and stderr the test keeps.
+  std::vector<std::string> after;
+  for (const std::string& entry : Tree(folder_)) {
+    if (!entry.starts_with("out/") && !entry.starts_with("std")) after.push_back(entry);
+  }
+  std::vector<std::string> before_outside;
+  for (const std::string& entry : before) {
+    if (!entry.starts_with("out/")) before_outside.push_back(entry);
+  }
+  EXPECT_EQ(after, before_outside);
+  // Inside OUT the links in the way are as they were.
+  EXPECT_EQ(fs::read_symlink(folder_ / "out/sub"), "../elsewhere");
+  EXPECT_EQ(fs::read_symlink(folder_ / "out/TRAP.BMP.png"), "../elsewhere/TRAP.BMP.png");
+}
+
+// Status 2 for the batch's command line, once, before or instead of drawing anything.
+TEST_F(VornRenderBatchTest, ABadBatchCommandLineSaysWhatIsWrongWithStatus2) {
+  Write("PIC.BMP", RedBlueBitmap());
+  struct Case {
+    const char* arguments;
+    const char* first_line;
+  } cases[] = {
+      {"--out out", "vorn-render: --out DIR needs an INPUT"},
+      {"--out= PIC.BMP", "vorn-render: --out: the folder is ''"},
+      {"-j 0 --out out PIC.BMP", "vorn-render: --jobs: '0' is not from 1 to 256"},
+      {"-jx --out out PIC.BMP", "vorn-render: --jobs: 'x' is not from 1 to 256"},
+      {"--jobs=300 --out out PIC.BMP", "vorn-render: --jobs: '300' is not from 1 to 256"},
+      {"--out out PIC.BMP -j", "vorn-render: -j needs a value: -j N"},
+      {"--timeout 0 --out out PIC.BMP",
+       "vorn-render: --timeout: '0' is not a whole number of seconds from 1 to 86400"},
+      {"--report= --out out PIC.BMP", "vorn-render: --report: the file is ''"},
+      {"-j 2 PIC.BMP pic.png", "vorn-render: --jobs goes with --out DIR"},
+      {"--timeout 5 PIC.BMP pic.png", "vorn-render: --timeout goes with --out DIR"},
+      {"--report r.csv PIC.BMP pic.png", "vorn-render: --report goes with --out DIR"},
+      {"--out out PIC.BMP notes.txt",
+       "vorn-render: notes.txt: no reader takes .txt files; the readers take .bmp, .ico, .cur, "
+       ".pcx and .gif"},
+      {"--mode 123x45x32 --out out PIC.BMP", "vorn-render: --mode: no 123x45x32 mode"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder_ / "out");
+    const ToolRun run = Render(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(FirstLine(run.err), c.first_line) << c.arguments;
+    EXPECT_EQ(run.err.find("\nusage: vorn-render "), run.err.find('\n')) << c.arguments;
+    EXPECT_EQ(run.err.find("\nusage: ", run.err.find('\n') + 1), std::string::npos)
+        << c.arguments << ": the usage once";
+    EXPECT_EQ(run.out, "") << c.arguments;
+    EXPECT_FALSE(fs::exists(folder_ / "out/PIC.BMP.png")) << c.arguments;
+  }
+}
+
+// --help gives both forms of the command line, every option, and the exit statuses.
+TEST_F(VornRenderBatchTest, HelpShowsBothFormsAndTheExitStatuses) {
+  const ToolRun help = Render("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(help.out.find('\n') + 1, help.out.find('\n', help.out.find('\n') + 1) -
+                                                        help.out.find('\n')),
+            "   or: vorn-render [--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] "
+            "[--report FILE] --out DIR INPUT...\n");
+  for (const char* entry : {"\n  --out DIR ", "\n  -j, --jobs N ", "\n  --timeout SECONDS ",
+                            "\n  --report FILE ", "\n\nExit status:\n  0  ", "\n  1  ",
+                            "\n  2  ", "\n  3  "})
+    EXPECT_NE(help.out.find(entry), std::string::npos) << entry;
+  // -j N and --jobs=N are the same option.
+  Write("PIC.BMP", RedBlueBitmap());
+  for (const char* jobs : {"-j 2", "-j2", "--jobs 2", "--jobs=2"}) {
+    fs::remove_all(folder_ / "out");
+    const ToolRun run = Render(std::string(jobs) + " --out out PIC.BMP");
+    EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;
+    EXPECT_TRUE(fs::exists(folder_ / "out/PIC.BMP.png")) << jobs;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // vorn-render: draws one picture file with the kit's own loaders on a headless machine and
-// writes the visible page as a PNG.
+// writes the visible page as a PNG; with --out, many files (batch.h).
 //
 //   vorn-render [--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png
+//   vorn-render [--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] [--report FILE]
+//               --out DIR INPUT...
 //
 // The mode (default 640x480x32) is set through the mode module and cleared to black; INPUT is
 // loaded at X,Y (default 0,0) by the entry point for its extension: .bmp, .ico and .cur by
@@ -42,6 +44,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "tools/vorn_render/batch.h"
+#include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/undrawn_reason.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
@@ -51,7 +55,7 @@ using namespace vorn;
 
 namespace {
 
-constexpr int kExitNothingDrawn = 3;
+using render::kExitNothingDrawn;
 constexpr char kInputDrive = 'D';
 // The first bytes of the input that the reason for an undrawn picture is read from.
 constexpr size_t kHeaderBytesRead = 1u << 20;
@@ -59,22 +63,54 @@ constexpr size_t kHeaderBytesRead = 1u << 20;
 constexpr host::CommandOption kOptions[] = {
     {"--mode", "WxHxD", "the screen: width, height and depth 8, 15, 16, 24 or 32\n(default 640x480x32)"},
     {"--at", "X,Y", "where the picture's top-left corner goes (default 0,0)"},
+    {"--out", "DIR", "draw every INPUT into a PNG under DIR (made if missing),\n"
+                     "named after it with .png added (TITLE.BMP gives\n"
+                     "DIR/TITLE.BMP.png), a folder's files at their path below it"},
+    {"--jobs", "N", "with --out: draw N files at once, each in a process of\n"
+                    "its own (default: the number of processors)", "-j"},
+    {"--timeout", "SECONDS", "with --out: stop a file still being drawn after\n"
+                             "SECONDS, and report it as hung (default 30)"},
+    {"--report", "FILE", "with --out: write one CSV row per file to FILE: input,\n"
+                         "status, reason and output"},
+};
+
+constexpr std::string_view kForms[] = {
+    "[--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png",
+    "[--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] [--report FILE] --out DIR INPUT...",
 };
 
 constexpr host::ProgramDescription kProgram{
     "vorn-render",
     "Draws a BMP, ICO, CUR, PCX or GIF file with the kit's own readers on a headless\n"
-    "screen and writes what the screen shows as a PNG.\n"
-    "Exit status: 0 drawn; 1 an input that cannot be read, or the reader's failure\n"
-    "(its message, no PNG); 2 a bad command line; 3 nothing was drawn (the PNG is\n"
-    "written, the reason given).",
+    "screen and writes what the screen shows as a PNG. A file that loads but draws\n"
+    "nothing still gives its PNG, and the reason is told.\n"
+    "\n"
+    "With --out, draws every INPUT, and every .bmp, .ico, .cur, .pcx and .gif file in\n"
+    "an INPUT that is a folder and in the folders below it. On a terminal a progress\n"
+    "line shows the files done, the rate and the time left; at the end each file not\n"
+    "drawn is told on stderr and the summary of drawn, nothing drawn and refused files\n"
+    "on stdout.",
     kOptions,
-    "INPUT OUTPUT.png"};
+    "INPUT OUTPUT.png",
+    kForms,
+    "Exit status:\n"
+    "  0  drawn (with --out: every file)\n"
+    "  1  an input that cannot be read, or the reader's failure (its message, no\n"
+    "     PNG); with --out: a file refused, hung or crashed, or an output folder or\n"
+    "     report that cannot be written\n"
+    "  2  a bad command line\n"
+    "  3  nothing was drawn (the PNG is written, the reason told); with --out: no\n"
+    "     file refused, and one or more that drew nothing\n"
+    "\n"
+    "Examples:\n"
+    "  $ vorn-render --mode 640x480x8 TITLE.PCX title.png\n"
+    "  $ vorn-render -j 4 --report report.csv --out pictures game/"};
 
 struct Options {
   int16_t width = 640, height = 480, depth = 32;
   int16_t x = 0, y = 0;
   std::string input, output;
+  std::optional<render::BatchOptions> batch;  // the batch form's, when --out is given
 };
 
 enum class Loader { kImage, kPcx, kGif };
@@ -114,6 +150,17 @@ std::optional<Loader> LoaderFor(const std::string& extension) {
   return std::nullopt;
 }
 
+// Refuses an input whose extension no reader takes.
+std::optional<int> RefuseInputName(const std::string& input) {
+  const std::string extension = ExtensionOf(input);
+  if (LoaderFor(extension)) return std::nullopt;
+  return host::RefuseCommandLine(
+      kProgram, input + ": no reader takes " +
+                    (extension.empty() ? std::string("a name without an extension")
+                                       : extension + " files") +
+                    "; the readers take .bmp, .ico, .cur, .pcx and .gif");
+}
+
 // Reads the command line into `options`; returns the status to end with at once.
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   host::CommandValues values;
@@ -138,20 +185,24 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     }
     options.x = at[0], options.y = at[1];
   }
+  if (auto status = render::ReadBatchOptions(kProgram, values, operands, options.batch)) {
+    return status;
+  }
+  if (options.batch) {
+    for (const std::string& input : operands) {
+      std::error_code error;
+      if (std::filesystem::is_directory(input, error)) continue;
+      if (auto status = RefuseInputName(input)) return status;
+    }
+    return std::nullopt;
+  }
   if (operands.size() != 2) {
     return host::RefuseCommandLine(kProgram, "an INPUT and an OUTPUT.png are needed, " +
                                                std::to_string(operands.size()) + " given");
   }
   options.input = operands[0];
   options.output = operands[1];
-  const std::string extension = ExtensionOf(options.input);
-  if (!LoaderFor(extension)) {
-    return host::RefuseCommandLine(
-        kProgram, options.input + ": no reader takes " +
-                      (extension.empty() ? std::string("a name without an extension")
-                                         : extension + " files") +
-                      "; the readers take .bmp, .ico, .cur, .pcx and .gif");
-  }
+  if (auto status = RefuseInputName(options.input)) return status;
   if (ExtensionOf(options.output) != ".png") {
     return host::RefuseCommandLine(kProgram, options.output + ": the output is a PNG file, and "
                                                             "its name ends in .png");
@@ -252,11 +303,8 @@ Render RenderOnce(const Options& options, Loader loader, int32_t background) {
   return render;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  if (auto status = ReadOptions(argc, argv, options)) return *status;
+// Draws options.input into options.output; returns the exit status.
+int RenderFile(const Options& options) {
   const Loader loader = *LoaderFor(ExtensionOf(options.input));
 
   Render run = RenderOnce(options, loader, 0);
@@ -297,4 +345,21 @@ int main(int argc, char** argv) {
     return kExitNothingDrawn;
   }
   return pc::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (auto status = ReadOptions(argc, argv, options)) return *status;
+  if (!options.batch) return RenderFile(options);
+  return render::RunBatch(
+      kProgram, *options.batch,
+      [](const std::string& name) { return LoaderFor(ExtensionOf(name)).has_value(); },
+      [&options](const std::string& input, const std::string& output) {
+        Options file = options;
+        file.input = input;
+        file.output = output;
+        return RenderFile(file);
+      });
 }

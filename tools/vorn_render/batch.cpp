@@ -1,0 +1,227 @@
+// vorn-render over many files: see batch.h.
+#include "tools/vorn_render/batch.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "platform/program_end.h"
+#include "tools/vorn_render/batch_progress.h"
+#include "tools/vorn_render/batch_results.h"
+#include "tools/vorn_render/worker_pool.h"
+
+namespace vorn::render {
+namespace {
+
+constexpr int kMaxJobs = 256;  // each worker holds a machine of its own
+constexpr int kMaxTimeLimitSeconds = 24 * 60 * 60;
+// The longest reason kept for a file, in bytes.
+constexpr size_t kReasonBytes = 2000;
+constexpr std::string_view kNothingDrawn = "nothing was drawn: ";
+
+// The processors this process may run on.
+int Processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// A whole number from `low` to `high`, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || rest != text.data() + text.size() || text.empty()) return {};
+  if (value < low || value > high) return {};
+  return value;
+}
+
+// The reason in a worker's messages: each line without the "PROGRAM: INPUT: " (or
+// "PROGRAM: ") it starts with, the lines joined by "; ".
+std::string ReasonIn(const std::string& output, std::string_view program,
+                     const std::string& input) {
+  const std::string named = std::string(program) + ": " + input + ": ";
+  const std::string bare = std::string(program) + ": ";
+  std::string reason;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string_view line(output.data() + start, end - start);
+    start = end + 1;
+    if (line.starts_with(named)) {
+      line.remove_prefix(named.size());
+    } else if (line.starts_with(bare)) {
+      line.remove_prefix(bare.size());
+    }
+    if (line.empty()) continue;
+    if (!reason.empty()) reason += "; ";
+    reason += line;
+  }
+  if (reason.size() > kReasonBytes) reason.resize(kReasonBytes);
+  return reason;
+}
+
+FileResult ResultOf(const BatchFile& file, const WorkerEnd& end, std::string_view program,
+                    int time_limit_seconds) {
+  FileResult result;
+  result.input = file.input;
+  std::string reason = ReasonIn(end.output, program, file.input);
+  switch (end.kind) {
+    case WorkerEnd::Kind::kExited:
+      if (end.value == pc::kExitOk) {
+        result.outcome = Outcome::kDrawn;
+        result.output = file.output.string();
+      } else if (end.value == kExitNothingDrawn) {
+        result.outcome = Outcome::kNothingDrawn;
+        result.output = file.output.string();
+        if (reason.starts_with(kNothingDrawn)) reason.erase(0, kNothingDrawn.size());
+        result.reason = reason;
+      } else {
+        result.outcome = Outcome::kRefused;
+        result.reason = !reason.empty() && end.value == pc::kExitFailure
+                            ? reason
+                            : "ended with status " + std::to_string(end.value) +
+                                  (reason.empty() ? "" : ": " + reason);
+      }
+      break;
+    case WorkerEnd::Kind::kStopped:
+      result.outcome = Outcome::kHung;
+      result.reason = "did not end within " + std::to_string(time_limit_seconds) +
+                      " s and was stopped";
+      break;
+    case WorkerEnd::Kind::kSignalled:
+      result.outcome = Outcome::kCrashed;
+      result.reason = "its drawing ended on signal " + std::to_string(end.value) + " (" +
+                      strsignal(end.value) + ")";
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
+                                    const host::CommandValues& values,
+                                    const std::vector<std::string>& operands,
+                                    std::optional<BatchOptions>& batch) {
+  const auto out = values.find("--out");
+  if (out == values.end()) {
+    for (const char* option : {"--jobs", "--timeout", "--report"}) {
+      if (values.contains(option)) {
+        return host::RefuseCommandLine(program, std::string(option) + " goes with --out DIR");
+      }
+    }
+    return std::nullopt;
+  }
+  BatchOptions options;
+  options.out = out->second;
+  options.inputs = operands;
+  options.jobs = Processors();
+  options.time_limit_seconds = kDefaultTimeLimitSeconds;
+  if (options.out.empty()) return host::RefuseCommandLine(program, "--out: the folder is ''");
+  if (operands.empty()) return host::RefuseCommandLine(program, "--out DIR needs an INPUT");
+  if (auto it = values.find("--jobs"); it != values.end()) {
+    const std::optional<int> jobs = WholeNumber(it->second, 1, kMaxJobs);
+    if (!jobs) {
+      return host::RefuseCommandLine(program, "--jobs: '" + it->second + "' is not from 1 to " +
+                                                  std::to_string(kMaxJobs));
+    }
+    options.jobs = *jobs;
+  }
+  if (auto it = values.find("--timeout"); it != values.end()) {
+    const std::optional<int> seconds = WholeNumber(it->second, 1, kMaxTimeLimitSeconds);
+    if (!seconds) {
+      return host::RefuseCommandLine(program, "--timeout: '" + it->second +
+                                                  "' is not a whole number of seconds from 1 "
+                                                  "to " + std::to_string(kMaxTimeLimitSeconds));
+    }
+    options.time_limit_seconds = *seconds;
+  }
+  if (auto it = values.find("--report"); it != values.end()) {
+    if (it->second.empty()) return host::RefuseCommandLine(program, "--report: the file is ''");
+    options.report = it->second;
+  }
+  batch = std::move(options);
+  return std::nullopt;
+}
+
+int RunBatch(const host::ProgramDescription& program, const BatchOptions& options,
+             const NameFilter& taken, const RenderFile& render) {
+  const std::string name(program.name);
+  std::error_code error;
+  std::filesystem::create_directories(options.out, error);
+  if (!std::filesystem::is_directory(options.out)) {
+    std::fprintf(stderr, "%s: %s: the output folder cannot be made: %s\n", name.c_str(),
+                 options.out.c_str(), error ? error.message().c_str() : "a file is in the way");
+    return pc::kExitFailure;
+  }
+  const std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
+  std::vector<FileResult> results(files.size());
+  std::optional<std::string> refused_command;
+  size_t done = 0;
+  {
+    ProgressLine progress(stderr, name, files.size());
+    progress.Show(0);
+    WorkerPlan plan;
+    plan.items = files.size();
+    plan.workers = options.jobs;
+    plan.time_limit = std::chrono::seconds(options.time_limit_seconds);
+    plan.tick_every = std::chrono::milliseconds(250);
+    RunWorkers(
+        plan,
+        [&](size_t item) {
+          const BatchFile& file = files[item];
+          const std::string refusal = PrepareOutput(file, options.out);
+          if (!refusal.empty()) {
+            std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), file.input.c_str(),
+                         refusal.c_str());
+            return int(pc::kExitFailure);
+          }
+          return render(file.input, file.output.string());
+        },
+        [&](size_t item, const WorkerEnd& end) {
+          // The single-file form refuses its command line for every file alike (a mode the
+          // adapter does not have): said once, and the batch ends.
+          if (end.kind == WorkerEnd::Kind::kExited && end.value == pc::kExitUsage) {
+            refused_command = end.output;
+            return false;
+          }
+          results[item] = ResultOf(files[item], end, name, options.time_limit_seconds);
+          progress.Show(++done);
+          return true;
+        },
+        [&] { progress.Show(done); });
+  }
+  if (refused_command) {
+    std::fputs(refused_command->c_str(), stderr);
+    return pc::kExitUsage;
+  }
+
+  for (const FileResult& result : results) {
+    if (result.outcome == Outcome::kDrawn) continue;
+    std::fprintf(stderr, "%s: %s: %s%s\n", name.c_str(), result.input.c_str(),
+                 result.outcome == Outcome::kNothingDrawn ? kNothingDrawn.data() : "",
+                 result.reason.c_str());
+  }
+  std::printf("%s\n", Summary(results).c_str());
+  std::fflush(stdout);
+  int status = WorstExitStatus(results);
+  if (!options.report.empty()) {
+    std::string why;
+    if (!WriteReport(options.report, results, why)) {
+      std::fprintf(stderr, "%s: %s: the report cannot be written: %s\n", name.c_str(),
+                   options.report.c_str(), why.c_str());
+      status = pc::kExitFailure;
+    }
+  }
+  return status;
+}
+
+}  // namespace vorn::render

@@ -1,0 +1,45 @@
+// vorn-render over many files: every INPUT (a folder: the picture files below it) drawn into
+// a PNG under OUT by worker processes, with a progress line on a terminal, a summary, an
+// optional report, and the exit status of the worst file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "tools/vorn_render/batch_inputs.h"
+
+namespace vorn::render {
+
+struct BatchOptions {
+  std::filesystem::path out;
+  std::vector<std::string> inputs;
+  int jobs = 1;                // worker processes at once
+  int time_limit_seconds = 0;  // a file still being drawn after it is stopped
+  std::string report;          // where the report goes, or "" for none
+};
+
+constexpr int kDefaultTimeLimitSeconds = 30;
+
+// The batch form of the parsed command line: `batch` stays empty for the single-file form
+// (no --out, and none of the options that go with it). Returns the status to end with at once
+// when the options are refused.
+std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
+                                    const host::CommandValues& values,
+                                    const std::vector<std::string>& operands,
+                                    std::optional<BatchOptions>& batch);
+
+// Draws one file as the single-file form does, in the calling process: its messages on
+// stderr, its exit status returned.
+using RenderFile = std::function<int(const std::string& input, const std::string& output)>;
+
+// Runs the batch and returns the exit status of its worst file (1 also when OUT cannot be
+// made or the report cannot be written; 2 when the workers refuse the command line, e.g. a
+// mode the adapter does not have).
+int RunBatch(const host::ProgramDescription& program, const BatchOptions& options,
+             const NameFilter& taken, const RenderFile& render);
+
+}  // namespace vorn::render
