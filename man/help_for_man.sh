@@ -5,7 +5,8 @@
 #   - the usage line starts "Usage:", the word help2man takes the synopsis from;
 #   - the table of options gets the heading "Options:", which makes it a section of its own;
 #   - the paragraph "Exit status: N what; N what; ..." becomes a section of its own after the
-#     options, one entry per status, so the page lists the statuses the program states.
+#     options, one entry per status, so the page lists the statuses the program states; a
+#     heading "Exit status:" over a list of "  N  what" lines becomes that section as it stands.
 # Usage: help_for_man.sh PROGRAM --help|--version
 set -eu
 program=$1
@@ -17,12 +18,22 @@ if [ "$*" != --help ]; then
 fi
 printf '%s\n' "$help" | awk '
   NR == 1 { sub(/^usage:/, "Usage:") }
+  /^Exit status:$/ { in_list = 1; next }
+  in_list && /^$/ { in_list = 0; next }
+  in_list { listed = listed $0 "\n"; next }
   /^Exit status:/ { in_status = 1; sub(/^Exit status: */, "") }
   in_status && /^$/ { in_status = 0 }
   in_status { statuses = statuses (statuses == "" ? "" : " ") $0; next }
   !options && /^  +-/ { options = 1; print "Options:" }
   { print }
   END {
+    if (listed != "") {
+      print ""
+      print "*Exit status*"
+      print ""
+      printf "%s", listed
+      exit
+    }
     if (statuses == "") exit
     sub(/\.$/, "", statuses)
     print ""
