@@ -6,7 +6,8 @@
 #   - the table of options gets the heading "Options:", which makes it a section of its own;
 #   - the paragraph "Exit status: N what; N what; ..." becomes a section of its own after the
 #     options, one entry per status, so the page lists the statuses the program states; a
-#     heading "Exit status:" over a list of "  N  what" lines becomes that section as it stands.
+#     heading "Exit status:" over a list of "  N  what" lines becomes that section as it stands;
+#   - a paragraph "Examples:" is left to the page's own EXAMPLES, which explain each one.
 # Usage: help_for_man.sh PROGRAM --help|--version
 set -eu
 program=$1
@@ -18,6 +19,9 @@ if [ "$*" != --help ]; then
 fi
 printf '%s\n' "$help" | awk '
   NR == 1 { sub(/^usage:/, "Usage:") }
+  /^Examples:$/ { in_examples = 1; next }
+  in_examples && /^$/ { in_examples = 0; next }
+  in_examples { next }
   /^Exit status:$/ { in_list = 1; next }
   in_list && /^$/ { in_list = 0; next }
   in_list { listed = listed $0 "\n"; next }
