@@ -8,6 +8,10 @@ add_link_options(-fexceptions)
 # platform/memory_moves_simd128.* and the compiler's own vectorised loops.
 add_compile_options(-msimd128)
 add_link_options(-msimd128)
+# Link-time optimisation: vorn.wasm 213 KB instead of 232 KB, vorntst.wasm 104 KB instead of
+# 124 KB, as fast.
+add_compile_options(-flto)
+add_link_options(-flto)
 set(VORN_TESTS OFF)    # the tests run natively; the page has browser tests of its own
 set(VORN_INSTALL OFF)
 set(VORN_PROGRAMS ON)
