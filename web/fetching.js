@@ -175,7 +175,11 @@ window.vornFetching = (() => {
         instantiateWasm(imports, receive) {
           wasm.then((response) => {
             if (!response) throw new Error(`cannot load ${program}.wasm`);
-            return WebAssembly.instantiateStreaming
+            // Compiled as it arrives where the response says it is WebAssembly (the
+            // inflated copy always does; a host may send the file itself as another type).
+            const streaming = WebAssembly.instantiateStreaming &&
+              response.headers.get('Content-Type') === 'application/wasm';
+            return streaming
               ? WebAssembly.instantiateStreaming(response, imports)
               : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
           }).then((result) => receive(result.instance, result.module), (error) => onFailure(String(error)));

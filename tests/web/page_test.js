@@ -5,7 +5,7 @@
 // screen; vorntst answers 8, 2 and Enter with the exact screens and rating line; a missing
 // picture shows its message and status 1; the programs and pictures come as their gzip
 // copies, the title's before the first frame and the others after it, and a press before its
-// picture has arrived waits for it.
+// picture has arrived waits for it; without the copies the page fetches the files themselves.
 //
 //   node tests/web/page_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
 //
@@ -331,6 +331,30 @@ test('vorn: gzip copies, the title before the first frame, the rest after; a pre
   for (const name of ['G', 'B', 'A', 'F']) {
     assert.ok(starts[`drive_c/VORN/${name}.BMP.gz`] >= first, `${name}.BMP asked for after the first frame`);
   }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('vorn: on a host without the gzip copies the page fetches the files themselves', async () => {
+  const asked = [];
+  const { page, errors } = await openPage('?program=vorn', async (p) => {
+    await p.setRequestInterception(true);
+    p.on('request', (request) => {
+      const name = new URL(request.url()).pathname.replace(/^\//, '');
+      asked.push(name);
+      if (name.endsWith('.gz')) request.respond({ status: 404, body: '' });
+      else request.continue();
+    });
+  });
+  const [x, y] = buttons[0];
+  await pointAt(page, x, y);
+  await expectPicture(page, slides[0], x, y, 'the title picture');
+  for (const name of ['vorn.js', 'vorn.wasm', 'drive_c/VORN/VORN.BMP']) {
+    assert.ok(asked.includes(name), `${name} is fetched: ${asked.join(' ')}`);
+  }
+  await page.mouse.down();
+  await page.mouse.up();
+  await expectPicture(page, slides[1], x, y, 'G');
   assert.deepEqual(errors, []);
   await page.close();
 });
