@@ -59,22 +59,27 @@ size_t CopyTriplesToWordsSimd128(uint8_t* to, const uint8_t* from, size_t count)
     Store(to + 32, wasm_i8x16_swizzle(c, spread));
     Store(to + 48, wasm_i8x16_swizzle(d, spread));
   }
-  for (; i + 6 <= count; i += 4, from += 12, to += 16) Store(to, wasm_i8x16_swizzle(Load(from), spread));
+  for (; i + 6 <= count; i += 4, from += 12, to += 16)
+    Store(to, wasm_i8x16_swizzle(Load(from), spread));
   return i;
 }
 
 // Sixteen pixels per step: blue and green bytes interleaved, red and 0 bytes interleaved,
 // then the two interleaved again as 16-bit pairs.
 size_t CopyPlanesToWordsSimd128(uint8_t* to, const uint8_t* red, const uint8_t* green,
-                              const uint8_t* blue, size_t count) {
+                                const uint8_t* blue, size_t count) {
   const v128_t zero = wasm_i32x4_splat(0);
   size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const v128_t b = Load(blue + i), g = Load(green + i), r = Load(red + i);
-    const v128_t bg_low = wasm_i8x16_shuffle(b, g, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const v128_t bg_high = wasm_i8x16_shuffle(b, g, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-    const v128_t r0_low = wasm_i8x16_shuffle(r, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const v128_t r0_high = wasm_i8x16_shuffle(r, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const v128_t bg_low =
+        wasm_i8x16_shuffle(b, g, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const v128_t bg_high =
+        wasm_i8x16_shuffle(b, g, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const v128_t r0_low =
+        wasm_i8x16_shuffle(r, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const v128_t r0_high =
+        wasm_i8x16_shuffle(r, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
     uint8_t* out = to + 4 * i;
     Store(out, wasm_i16x8_shuffle(bg_low, r0_low, 0, 8, 1, 9, 2, 10, 3, 11));
     Store(out + 16, wasm_i16x8_shuffle(bg_low, r0_low, 4, 12, 5, 13, 6, 14, 7, 15));
