@@ -292,25 +292,33 @@ test('vorn: a missing picture shows its message and ends with status 1', async (
   await page.close();
 });
 
-test('vorn: gzip copies, the title before the first frame, the rest after; a press waits for its picture', async () => {
-  // G.BMP is held back until after the press on the title's button.
+// Opens vorn with the path of every request (from the page's folder) kept in `asked`;
+// `answer` may answer a request itself (returning true), else it goes on. Waits for the title
+// picture with the pointer on its button and checks that each of `fetched` was asked for.
+async function openVornWatchingFetches(fetched, answer) {
   const asked = [];
-  let held = null;
-  const { page, errors } = await openPage('?program=vorn', async (p) => {
+  const opened = await openPage('?program=vorn', async (p) => {
     await p.setRequestInterception(true);
     p.on('request', (request) => {
       const name = new URL(request.url()).pathname.replace(/^\//, '');
       asked.push(name);
-      if (name === 'drive_c/VORN/G.BMP.gz') held = request;
-      else request.continue();
+      if (!answer(request, name)) request.continue();
     });
   });
   const [x, y] = buttons[0];
-  await pointAt(page, x, y);
-  await expectPicture(page, slides[0], x, y, 'the title picture');
-  for (const name of ['vorn.js.gz', 'vorn.wasm.gz', 'drive_c/VORN/VORN.BMP.gz']) {
-    assert.ok(asked.includes(name), `${name} is fetched: ${asked.join(' ')}`);
-  }
+  await pointAt(opened.page, x, y);
+  await expectPicture(opened.page, slides[0], x, y, 'the title picture');
+  for (const name of fetched) assert.ok(asked.includes(name), `${name} is fetched: ${asked.join(' ')}`);
+  return { ...opened, asked };
+}
+
+test('vorn: gzip copies, the title before the first frame, the rest after; a press waits for its picture', async () => {
+  // G.BMP is held back until after the press on the title's button.
+  let held = null;
+  const { page, errors, asked } = await openVornWatchingFetches(
+    ['vorn.js.gz', 'vorn.wasm.gz', 'drive_c/VORN/VORN.BMP.gz'],
+    (request, name) => name === 'drive_c/VORN/G.BMP.gz' && Boolean(held = request));
+  const [x, y] = buttons[0];
   assert.deepEqual(asked.filter((n) => /\.(BMP|wasm|js)$/.test(n) && n !== 'page.js'), [],
                    'nothing of the program or the drive uncompressed');
   await waitFor('the later pictures asked for', () => held !== null);
@@ -336,22 +344,10 @@ test('vorn: gzip copies, the title before the first frame, the rest after; a pre
 });
 
 test('vorn: on a host without the gzip copies the page fetches the files themselves', async () => {
-  const asked = [];
-  const { page, errors } = await openPage('?program=vorn', async (p) => {
-    await p.setRequestInterception(true);
-    p.on('request', (request) => {
-      const name = new URL(request.url()).pathname.replace(/^\//, '');
-      asked.push(name);
-      if (name.endsWith('.gz')) request.respond({ status: 404, body: '' });
-      else request.continue();
-    });
-  });
+  const { page, errors } = await openVornWatchingFetches(
+    ['vorn.js', 'vorn.wasm', 'drive_c/VORN/VORN.BMP'],
+    (request, name) => name.endsWith('.gz') && (request.respond({ status: 404, body: '' }), true));
   const [x, y] = buttons[0];
-  await pointAt(page, x, y);
-  await expectPicture(page, slides[0], x, y, 'the title picture');
-  for (const name of ['vorn.js', 'vorn.wasm', 'drive_c/VORN/VORN.BMP']) {
-    assert.ok(asked.includes(name), `${name} is fetched: ${asked.join(' ')}`);
-  }
   await page.mouse.down();
   await page.mouse.up();
   await expectPicture(page, slides[1], x, y, 'G');
