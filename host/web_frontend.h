@@ -35,6 +35,8 @@ class WebFrontend final : public CooperativeFrontend {
   bool PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta);  // false: not a PC key
 
   void EchoText(std::string_view line) override;
+  // Holds a DOS open until the page has the file (web_drive.cpp).
+  void AwaitFile(const std::filesystem::path& host_path) override;
 
   // The page's frontend while a program runs, or null.
   static WebFrontend* current();

@@ -7,8 +7,8 @@
 
 namespace vorn::host {
 
-// The folder drive C: maps to in the page's file system; the page puts the pictures there
-// before the program starts.
+// The folder drive C: maps to in the page's file system; the page makes the drive's files
+// there before the program starts and fills them as they arrive (web/fetching.js).
 inline constexpr char kPageDriveFolder[] = "/drive_c";
 
 // Creates the machine from `config` with drive C: at kPageDriveFolder, runs `flow` on the

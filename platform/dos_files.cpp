@@ -25,6 +25,7 @@
 
 #include "platform/dos_file_table.h"
 #include "platform/dos_files.h"
+#include "platform/frontend.h"
 #include "platform/host_file.h"
 #include "platform/machine.h"
 #include "platform/safe_point.h"
@@ -191,6 +192,7 @@ DosOpenResult DosOpen(std::string_view dos_name) {
 
   const fs::path path = MapName(s, dos_name);
   if (path.empty()) return {DosOpenStatus::kFailed, 0};
+  if (Frontend* frontend = Pc().frontend()) frontend->AwaitFile(path);
   std::unique_ptr<HostFile> host;
   switch (HostFile::Open(path, host)) {
     case HostFile::OpenResult::kOpened:

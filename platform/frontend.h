@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "frame.h"
@@ -36,6 +37,11 @@ class Frontend {
 
   // The current time for the console's timed waits (the headless frontend moves it itself).
   virtual Clock::time_point Now() { return Clock::now(); }
+
+  // Program thread, as a DOS open maps a name to `host_path`: a host whose files arrive
+  // while the program runs (the web page fetches its pictures) holds the open until that
+  // file is complete, or is known to be missing. Local disks have every file at once.
+  virtual void AwaitFile(const std::filesystem::path& host_path) { (void)host_path; }
 };
 
 enum Attention : uint32_t {

@@ -12,6 +12,7 @@
 #define VORN_X86_LANES 1
 #include <immintrin.h>
 #endif
+#include "platform/memory_moves_simd128.h"  // VORN_SIMD128_LANES: WebAssembly's lanes
 
 namespace vorn::pc {
 namespace {
@@ -191,7 +192,9 @@ void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
 #endif  // VORN_X86_LANES
 
 Lanes DetectLanes() {
-#if VORN_X86_LANES
+#if defined(__wasm_simd128__)
+  return Lanes::kSimd128;
+#elif VORN_X86_LANES
   __builtin_cpu_init();  // the feature test may run before the C library's constructors
   if (__builtin_cpu_supports("avx2")) return Lanes::kAvx2;
   return __builtin_cpu_supports("ssse3") ? Lanes::kSsse3 : Lanes::kSse2;
@@ -205,7 +208,26 @@ Lanes DetectLanes() {
 // Zero-initialised, kPlain, for any caller that runs before this initializer.
 const Lanes kBestLanes = DetectLanes();
 
+bool LanesAvailable(Lanes lanes) {
+  if (lanes == Lanes::kPlain) return true;
+  if (lanes == Lanes::kSimd128) {
+#if VORN_SIMD128_LANES
+    return true;
+#else
+    return false;
+#endif
+  }
+#if VORN_X86_LANES
+  return lanes <= kBestLanes;
+#else
+  return false;
+#endif
+}
+
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
+#if VORN_SIMD128_LANES
+  if (lanes == Lanes::kSimd128) return CopyBytesSimd128(to, from, count);
+#endif
 #if VORN_X86_LANES
   switch (lanes) {
     case Lanes::kAvx2: return CopyBytesAvx2(to, from, count);
@@ -220,6 +242,12 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
                      Lanes lanes) {
+#if VORN_SIMD128_LANES
+  if (lanes == Lanes::kSimd128) {
+    const size_t done = CopyWordsMaskedSimd128(to, from, words, mask);
+    return CopyWordsMaskedPlain(to + 4 * done, from + 4 * done, words - done, mask);
+  }
+#endif
 #if VORN_X86_LANES
   switch (lanes) {
     case Lanes::kAvx2: return CopyWordsMaskedAvx2(to, from, words, mask);
@@ -233,6 +261,12 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 }
 
 void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
+#if VORN_SIMD128_LANES
+  if (lanes == Lanes::kSimd128) {
+    const size_t done = CopyTriplesToWordsSimd128(to, from, count);
+    return CopyTriplesToWordsPlain(to + 4 * done, from + 3 * done, count - done);
+  }
+#endif
 #if VORN_X86_LANES
   switch (lanes) {
     case Lanes::kAvx2: return CopyTriplesToWordsAvx2(to, from, count);
@@ -246,6 +280,13 @@ void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes la
 
 void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,
                        size_t count, Lanes lanes) {
+#if VORN_SIMD128_LANES
+  if (lanes == Lanes::kSimd128) {
+    const size_t done = CopyPlanesToWordsSimd128(to, red, green, blue, count);
+    return CopyPlanesToWordsPlain(to + 4 * done, red + done, green + done, blue + done,
+                                  count - done);
+  }
+#endif
 #if VORN_X86_LANES
   if (lanes != Lanes::kPlain) return CopyPlanesToWordsSse2(to, red, green, blue, count);
 #endif
@@ -254,6 +295,12 @@ void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, co
 }
 
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
+#if VORN_SIMD128_LANES
+  if (lanes == Lanes::kSimd128) {
+    const size_t done = FillWordsSimd128(to, word, words);
+    return FillWordsPlain(to + 4 * done, word, words - done);
+  }
+#endif
 #if VORN_X86_LANES
   if (lanes != Lanes::kPlain) {
     if (words >= kStringStoreWords) {

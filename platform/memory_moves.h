@@ -10,7 +10,13 @@
 
 namespace vorn::pc {
 
-enum class Lanes { kPlain, kSse2, kSsse3, kAvx2 };  // each has the ones before it
+// The x86 kinds each have the ones before them; kSimd128 is WebAssembly's 128-bit SIMD (the
+// web build's lanes, memory_moves_simd128.h; natively only where SIMDe renders it, for tests).
+enum class Lanes { kPlain, kSse2, kSsse3, kAvx2, kSimd128 };
+
+// Whether this build and processor have `lanes` (kSimd128: a WebAssembly SIMD build, or a
+// native one with SIMDe).
+bool LanesAvailable(Lanes lanes);
 
 // The widest lanes of this processor, found when the program starts (plain loops until then).
 extern const Lanes kBestLanes;

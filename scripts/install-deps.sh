@@ -20,6 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb xdotool xauth x11-apps x11-utils imagemagick openbox
   libsdl2-image-dev libgif-dev giflib-tools netpbm libstb-dev
+  libsimde-dev  # renders the web build's SIMD128 lanes natively, for their tests
 )
 
 # The web build: Debian's emscripten (its JavaScript step needs node-acorn) and node; the

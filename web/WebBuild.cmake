@@ -4,6 +4,14 @@
 # yield to the browser through Asyncify.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# WebAssembly's 128-bit SIMD (Chromium 91, Firefox 89 on): the copies and fills of
+# platform/memory_moves_simd128.* and the compiler's own vectorised loops.
+add_compile_options(-msimd128)
+add_link_options(-msimd128)
+# Link-time optimisation: vorn.wasm 213 KB instead of 232 KB, vorntst.wasm 104 KB instead of
+# 124 KB, as fast.
+add_compile_options(-flto)
+add_link_options(-flto)
 set(VORN_TESTS OFF)    # the tests run natively; the page has browser tests of its own
 set(VORN_INSTALL OFF)
 set(VORN_PROGRAMS ON)

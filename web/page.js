@@ -1,13 +1,12 @@
 // The page's half of the web frontend (host/web_frontend.*): it starts the program the
-// address names (?program=vorn or ?program=vorntst), fetches the pictures of drive C: into the
-// program's file system, draws the frames the program presents, places the canvas where the
+// address names (?program=vorn or ?program=vorntst) with what fetching.js fetches, draws the frames the program presents, places the canvas where the
 // program's layout says, hands pointer and key events to the program in its waits, and shows
 // its last message and exit status.
 'use strict';
 
 const programs = {
-  vorn: { title: 'VORN', drive: true },
-  vorntst: { title: 'VORNTST', drive: false },
+  vorn: { title: 'VORN' },
+  vorntst: { title: 'VORNTST' },
 };
 
 // What the page has seen, for its tests and measurements.
@@ -160,29 +159,6 @@ document.getElementById('fullscreen').addEventListener('click', () => {
   else stage.requestFullscreen();
 });
 
-// The pictures of drive C:, as the build packed them (drive_c.txt lists them). A picture
-// that cannot be fetched is left out: the program finds it missing, as on a disk without it.
-async function fetchDrive() {
-  const listing = await fetch('drive_c.txt');
-  if (!listing.ok) return [];
-  const names = (await listing.text()).split('\n').filter((n) => n !== '');
-  const files = await Promise.all(names.map(async (name) => {
-    const response = await fetch(`drive_c/${name}`);
-    return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
-  }));
-  return files.filter((f) => f !== null);
-}
-
-function loadScript(src) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = src;
-    script.onload = resolve;
-    script.onerror = () => reject(new Error(`cannot load ${src}`));
-    document.head.appendChild(script);
-  });
-}
-
 async function start(name) {
   vornPage.program = name;
   document.title = programs[name].title;
@@ -191,24 +167,18 @@ async function start(name) {
   document.querySelector('header .tools').hidden = false;
   stage.hidden = false;
   showStatus(`Starting ${programs[name].title}...`);
-  const [files] = await Promise.all([programs[name].drive ? fetchDrive() : [],
-                                     loadScript(`${name}.js`)]);
+  // What is fetched when, and drive C: (fetching.js).
+  const loading = window.vornFetching.start(name);
+  await loading.ready;
+  const stopped = (what) => showStatus(`${programs[name].title} stopped: ${what}`, true);
   await window.VornProgram({
     page,
+    ...loading.moduleOptions(stopped),
     preRun: [(m) => {
       module = m;  // the program calls the page before the module's promise is kept
-      if (!programs[name].drive) return;  // vorntst reads no files
-      m.FS.mkdir('/drive_c');
-      for (const [path, bytes] of files) {
-        let folder = '/drive_c';
-        for (const part of path.split('/').slice(0, -1)) {
-          folder += `/${part}`;
-          if (!m.FS.analyzePath(folder).exists) m.FS.mkdir(folder);
-        }
-        m.FS.writeFile(`/drive_c/${path}`, bytes);
-      }
+      loading.mountDrive(m);
     }],
-    onAbort: (what) => showStatus(`${programs[name].title} stopped: ${what}`, true),
+    onAbort: stopped,
   });
   reportStageSize();
   stage.focus();

@@ -1,4 +1,7 @@
-// A small static server for the page: serves one folder on 127.0.0.1 only.
+// A small static server for the page: serves one folder on 127.0.0.1 only. A file with a gzip
+// copy beside it (NAME.gz, as the web build writes them) is sent as that copy with
+// Content-Encoding: gzip to a browser that takes it; a NAME.gz asked for by name is sent as
+// it is (the page inflates those itself).
 //
 //   node web/serve.js FOLDER [PORT]     (PORT 0 or none: any free port; the URL is printed)
 //
@@ -17,6 +20,7 @@ const types = {
   '.txt': 'text/plain; charset=utf-8',
   '.png': 'image/png',
   '.bmp': 'image/bmp',
+  '.gz': 'application/gzip',
 };
 
 function serve(folder, port = 0) {
@@ -35,16 +39,22 @@ function serve(folder, port = 0) {
       response.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-      });
-      response.end(data);
+    const headers = {
+      'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream',
+      'Cache-Control': 'no-cache',
+      Vary: 'Accept-Encoding',
+    };
+    const send = (data) => response.writeHead(200, headers).end(data);
+    const plain = () => fs.readFile(file, (error, data) => {
+      if (error) response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+      else send(data);
+    });
+    const takesGzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+    if (!takesGzip || file.endsWith('.gz')) return plain();
+    fs.readFile(`${file}.gz`, (error, data) => {
+      if (error) return plain();
+      headers['Content-Encoding'] = 'gzip';
+      return send(data);
     });
   });
   return new Promise((resolve, reject) => {

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/dos_file_table.h"
 #include "platform/dos_files.h"
+#include "platform/frontend.h"
 #include "platform/host_file.h"
 #include "platform_fixture.h"
 #include "support/temp_folder.h"
@@ -127,6 +129,35 @@ TEST_F(DosFilesTest, MemoryFileReplacesTheHostFileUnderEveryEquivalentName) {
   auto g = DosOpen("\\nofolder\\fuzz.gif");
   ASSERT_EQ(g.status, DosOpenStatus::kOpened);
   EXPECT_EQ(pc::DosLength(g.file), 1u);
+}
+
+// A host whose files arrive while the program runs (as the web page's pictures do): each
+// open first asks for the file at its mapped path, and the file the host completes then (or
+// removes, as one that cannot be fetched) is what the open finds.
+class ArrivingFiles : public pc::Frontend {
+ public:
+  void Publish(pc::Frame) override {}
+  void WaitForInput(uint64_t, uint64_t, pc::Clock::time_point) override {}
+  void EchoText(std::string_view) override {}
+  void AwaitFile(const fs::path& host_path) override {
+    asked.push_back(host_path);
+    if (host_path.filename() == "Title.Bmp") std::ofstream(host_path, std::ios::binary) << "BMarrived";
+    if (host_path.filename() == "gone.bmp") fs::remove(host_path);
+  }
+  std::vector<fs::path> asked;
+};
+
+TEST_F(DosFilesTest, AnOpenWaitsForTheHostToCompleteTheFileItMapsTo) {
+  Write(root_ / "Vorn" / "gone.bmp", "");  // a placeholder whose fetch fails
+  ArrivingFiles host;
+  machine().AttachFrontend(&host);
+  auto r = DosOpen("c:\\vorn\\title.bmp");
+  ASSERT_EQ(r.status, DosOpenStatus::kOpened);
+  EXPECT_EQ(ReadAll(r.file), "BMarrived");
+  EXPECT_EQ(DosOpen("C:\\VORN\\GONE.BMP").status, DosOpenStatus::kMissing);
+  EXPECT_EQ(host.asked, (std::vector<fs::path>{root_ / "Vorn" / "Title.Bmp",
+                                               root_ / "Vorn" / "gone.bmp"}));
+  machine().AttachFrontend(nullptr);
 }
 
 TEST_F(DosFilesTest, NameWithoutADriveIsRelativeToTheCurrentDirectory) {

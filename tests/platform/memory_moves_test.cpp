@@ -15,12 +15,13 @@ namespace {
 
 constexpr uint8_t kGuard = 0xC5;
 
-// The kinds of lanes up to the widest this processor has.
+// The kinds of lanes up to the widest this processor has, and WebAssembly's where built.
 std::vector<Lanes> LanesHere() {
   std::vector<Lanes> out{Lanes::kPlain};
   if (kBestLanes >= Lanes::kSse2) out.push_back(Lanes::kSse2);
   if (kBestLanes >= Lanes::kSsse3) out.push_back(Lanes::kSsse3);
   if (kBestLanes >= Lanes::kAvx2) out.push_back(Lanes::kAvx2);
+  if (LanesAvailable(Lanes::kSimd128)) out.push_back(Lanes::kSimd128);
   return out;
 }
 
@@ -29,6 +30,7 @@ std::string Name(Lanes lanes) {
     case Lanes::kAvx2: return "AVX2";
     case Lanes::kSse2: return "SSE2";
     case Lanes::kSsse3: return "SSSE3";
+    case Lanes::kSimd128: return "SIMD128";
     default: return "plain";
   }
 }

@@ -6,13 +6,23 @@
 //     10 s (Chrome's Performance.getMetrics), and the processor time of every Chromium process.
 //
 //   node tests/web/measure.js [PAGE-FOLDER]    (default build-web/page)
+//
+// With --throttled, only the first frame on a phone's link instead: puppeteer's 'Slow 4G'
+// (180,000 bytes a second, 562.5 ms latency), the cache off, each load in a fresh browser
+// context (no connection kept from the last one); per program the median of five loads of
+// the time to the first frame (for vorn: the first frame showing the title picture) and the
+// bytes received before it, counted as the browser received them from the network.
+//
+//   node tests/web/measure.js --throttled [PAGE-FOLDER]
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { pageFolder, startBrowser, waitFor, readBitmap, pagePoint } = require('./browser.js');
 
-const folder = pageFolder(process.argv[2]);
+const args = process.argv.slice(2);
+const throttled = args.includes('--throttled');
+const folder = pageFolder(args.find((a) => !a.startsWith('--')));
 if (!folder) {
   console.error('no web build: ./run.sh web, or emcmake cmake -S . -B build-web && cmake --build build-web');
   process.exit(2);
@@ -47,9 +57,83 @@ function browserCpuSeconds(pid) {
   return total;
 }
 
+// One load of `program` on the throttled link: [ms to the first frame, bytes received by then,
+// bytes of the whole load by then].
+async function throttledLoad(session, program) {
+  const { PredefinedNetworkConditions } = require('puppeteer-core');
+  const context = await session.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setCacheEnabled(false);
+    await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 4G']);
+    // The page's record is made by its script: the frame hook is set as it is made.
+    await page.evaluateOnNewDocument((probe, want) => {
+      let record;
+      Object.defineProperty(window, 'vornPage', {
+        configurable: true,
+        get: () => record,
+        set: (value) => {
+          record = value;
+          record.onFrame = (time, rgba, width) => {
+            const at = (probe[1] * width + probe[0]) * 4;
+            const colour = (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2];
+            if (window.measuredFirst === undefined && (want === null || colour === want)) {
+              window.measuredFirst = time;
+            }
+          };
+        },
+      });
+    }, kProbe, program === 'vorn' ? probes[0] : null);
+    // Bytes as they arrive, on the browser's monotonic clock; wall time = monotonic + offset.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    const chunks = [];      // [monotonic seconds, bytes]
+    const finished = new Map();  // request id -> [monotonic seconds, total bytes]
+    const received = new Map();  // request id -> bytes seen in chunks
+    let offset = null;
+    cdp.on('Network.requestWillBeSent', (e) => { if (offset === null) offset = e.wallTime - e.timestamp; });
+    cdp.on('Network.dataReceived', (e) => {
+      chunks.push([e.timestamp, e.encodedDataLength, e.requestId]);
+      received.set(e.requestId, (received.get(e.requestId) || 0) + e.encodedDataLength);
+    });
+    cdp.on('Network.loadingFinished', (e) => finished.set(e.requestId, [e.timestamp, e.encodedDataLength]));
+    await page.goto(session.url(`?program=${program}`), { waitUntil: 'domcontentloaded', timeout: 60000 });
+    await waitFor('the first frame', () => page.evaluate(() => window.measuredFirst !== undefined), 60);
+    const [first, origin] = await page.evaluate(() => [window.measuredFirst, performance.timeOrigin]);
+    const firstMono = (origin + first) / 1000 - offset;
+    // A finished request counts its total (headers included, as on the wire); one still
+    // arriving counts the chunks received by then.
+    let bytes = 0;
+    const ids = new Set([...chunks.map((c) => c[2]), ...finished.keys()]);
+    for (const id of ids) {
+      const done = finished.get(id);
+      if (done && done[0] <= firstMono) bytes += done[1];
+      else bytes += chunks.filter((c) => c[2] === id && c[0] <= firstMono).reduce((n, c) => n + c[1], 0);
+    }
+    await page.close();
+    return [first, bytes];
+  } finally {
+    await context.close();
+  }
+}
+
+async function measureThrottled(session) {
+  console.log("first frame on 'Slow 4G' (180,000 B/s, 562.5 ms latency), cache off, median of 5:");
+  console.log('| program | first frame | bytes before it | the five loads (ms) |');
+  console.log('|---|---|---|---|');
+  for (const program of ['vorn', 'vorntst']) {
+    const loads = [];
+    for (let i = 0; i < 5; ++i) loads.push(await throttledLoad(session, program));
+    const ms = median(loads.map((l) => l[0])), bytes = median(loads.map((l) => l[1]));
+    console.log(`| ${program} | ${(ms / 1000).toFixed(2)} s | ${bytes.toLocaleString('en')} | ` +
+                `${loads.map((l) => l[0].toFixed(0)).join(', ')} |`);
+  }
+}
+
 (async () => {
   const session = await startBrowser(folder);
   try {
+    if (throttled) return await measureThrottled(session);
     for (const program of ['vorn', 'vorntst']) {
       const times = [];
       for (let i = 0; i < 5; ++i) {

@@ -3,7 +3,9 @@
 // G, B, A and F, one slide per press, F12 saves the frame as a PNG, and a key ends the closing
 // wait with status 0; the canvas is scaled by whole steps, centred, in the page and in full
 // screen; vorntst answers 8, 2 and Enter with the exact screens and rating line; a missing
-// picture shows its message and status 1.
+// picture shows its message and status 1; the programs and pictures come as their gzip
+// copies, the title's before the first frame and the others after it, and a press before its
+// picture has arrived waits for it; without the copies the page fetches the files themselves.
 //
 //   node tests/web/page_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
 //
@@ -261,11 +263,11 @@ test('vorntst: 8, 2 and Enter give the exact screens and the rating line', async
 });
 
 test('vorn: a missing picture shows its message and ends with status 1', async () => {
-  // The page's fetch of G.BMP fails: drive C: has no G.BMP.
+  // The page's fetches of G.BMP fail (its gzip copy and the file itself): drive C: has no G.BMP.
   const { page, errors } = await openPage('?program=vorn', async (p) => {
     await p.setRequestInterception(true);
     p.on('request', (request) => {
-      if (request.url().endsWith('/drive_c/VORN/G.BMP')) request.respond({ status: 404, body: '' });
+      if (/\/drive_c\/VORN\/G\.BMP(\.gz)?$/.test(request.url())) request.respond({ status: 404, body: '' });
       else request.continue();
     });
   });
@@ -286,6 +288,69 @@ test('vorn: a missing picture shows its message and ends with status 1', async (
   assert.equal((await vornPage(page)).status, 1);
   assert.match(await page.$eval('#status', (e) => e.textContent),
                /VORN ended with status 1\. Its last message: Unknown type\./);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// Opens vorn with the path of every request (from the page's folder) kept in `asked`;
+// `answer` may answer a request itself (returning true), else it goes on. Waits for the title
+// picture with the pointer on its button and checks that each of `fetched` was asked for.
+async function openVornWatchingFetches(fetched, answer) {
+  const asked = [];
+  const opened = await openPage('?program=vorn', async (p) => {
+    await p.setRequestInterception(true);
+    p.on('request', (request) => {
+      const name = new URL(request.url()).pathname.replace(/^\//, '');
+      asked.push(name);
+      if (!answer(request, name)) request.continue();
+    });
+  });
+  const [x, y] = buttons[0];
+  await pointAt(opened.page, x, y);
+  await expectPicture(opened.page, slides[0], x, y, 'the title picture');
+  for (const name of fetched) assert.ok(asked.includes(name), `${name} is fetched: ${asked.join(' ')}`);
+  return { ...opened, asked };
+}
+
+test('vorn: gzip copies, the title before the first frame, the rest after; a press waits for its picture', async () => {
+  // G.BMP is held back until after the press on the title's button.
+  let held = null;
+  const { page, errors, asked } = await openVornWatchingFetches(
+    ['vorn.js.gz', 'vorn.wasm.gz', 'drive_c/VORN/VORN.BMP.gz'],
+    (request, name) => name === 'drive_c/VORN/G.BMP.gz' && Boolean(held = request));
+  const [x, y] = buttons[0];
+  assert.deepEqual(asked.filter((n) => /\.(BMP|wasm|js)$/.test(n) && n !== 'page.js'), [],
+                   'nothing of the program or the drive uncompressed');
+  await waitFor('the later pictures asked for', () => held !== null);
+
+  await page.mouse.down();
+  await page.mouse.up();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await expectPicture(page, slides[0], x, y, 'the title while G.BMP is on its way');
+  assert.equal((await vornPage(page)).status, null);
+  held.continue();
+  await expectPicture(page, slides[1], x, y, 'G after it arrived');
+
+  // The title's picture was asked for before the first frame, every other one after it.
+  const [first, starts] = await page.evaluate(() => [window.vornPage.firstFrameAt,
+    Object.fromEntries(performance.getEntriesByType('resource')
+      .map((e) => [new URL(e.name).pathname.replace(/^\//, ''), e.startTime]))]);
+  assert.ok(starts['drive_c/VORN/VORN.BMP.gz'] < first);
+  for (const name of ['G', 'B', 'A', 'F']) {
+    assert.ok(starts[`drive_c/VORN/${name}.BMP.gz`] >= first, `${name}.BMP asked for after the first frame`);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('vorn: on a host without the gzip copies the page fetches the files themselves', async () => {
+  const { page, errors } = await openVornWatchingFetches(
+    ['vorn.js', 'vorn.wasm', 'drive_c/VORN/VORN.BMP'],
+    (request, name) => name.endsWith('.gz') && (request.respond({ status: 404, body: '' }), true));
+  const [x, y] = buttons[0];
+  await page.mouse.down();
+  await page.mouse.up();
+  await expectPicture(page, slides[1], x, y, 'G');
   assert.deepEqual(errors, []);
   await page.close();
 });

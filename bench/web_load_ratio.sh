@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The web build's LoadImage of a bitmap against the native one, interleaved in one run:
+# ROUNDS times (default 11) the native vorn-load-image-time and the WebAssembly one under node,
+# each timing RUNS loads (default 300) and as many bare conversions of the bitmap's pixels
+# (their floor); prints the median of each side's medians and their ratio (web / native).
+#   bench/web_load_ratio.sh [BITMAP] [ROUNDS] [RUNS]
+# Needs build/vorn-load-image-time (cmake -B build -DVORN_BENCH=ON, target vorn-load-image-time)
+# and build-web/page-bench/load_image_time.js (the web build's target load_image_time); WEB=DIR
+# names another web build folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bitmap="${1:-$root/build/drive_c/VORN/VORN.BMP}"
+rounds="${2:-11}"
+runs="${3:-300}"
+native="$root/build/vorn-load-image-time"
+web="${WEB:-$root/build-web}/page-bench/load_image_time.js"
+for tool in "$native" "$web"; do
+  [ -f "$tool" ] || { echo "missing $tool (see the top of $0)" >&2; exit 2; }
+done
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+for ((i = 0; i < rounds; ++i)); do
+  "$native" "$bitmap" "$runs" >>"$out/native"
+  node "$web" "$bitmap" "$runs" >>"$out/web"
+done
+# The median of the medians of the lines starting with $2 in file $1.
+medians() { grep "^$2" "$1" | sed -E 's/.*median ([0-9.]+) ms.*/\1/' | median; }
+echo "$(basename "$bitmap"), median of $rounds medians of $runs runs each:"
+for what in LoadImage "bare conversion"; do
+  n=$(medians "$out/native" "$what")
+  w=$(medians "$out/web" "$what")
+  [ -n "$n" ] && [ -n "$w" ] || continue
+  printf '  %-16s native %s ms, web %s ms, web / native %s\n' "$what" "$n" "$w" \
+    "$(awk -v w="$w" -v n="$n" 'BEGIN { printf "%.2f", w / n }')"
+done
