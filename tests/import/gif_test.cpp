@@ -644,18 +644,46 @@ TEST_F(GifTest, ChainLongerThanTheStackEndsTheImage) {
   EXPECT_EQ(Screen.TransparentColour, -1);
 }
 
-TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
-  Mode(32);
-  // Height 2 with data for four rows: the row at the bottom end is still decoded (the image
-  // is complete when the row is above it), the one after it is not.
-  const Bytes file = Join({Header(2, 2, 0x80 | 1, 0), ColourTable(4),
-                           ImageDescriptor(0, 0, 2, 2, 0),
-                           ImageData(2, LiteralCodes({1, 1, 2, 2, 3, 3, 1, 2}, 2)), kTrailer});
-  ASSERT_EQ(Load(file).status, -1);
-  EXPECT_EQ(GetPixel(0, 0), Colour32(1));
-  EXPECT_EQ(GetPixel(1, 1), Colour32(2));
-  EXPECT_EQ(GetPixel(0, 2), Colour32(3));
-  EXPECT_EQ(GetPixel(0, 3), 0);
+// Codes left over after the image's last row draw nothing below it, whatever its height, on
+// every screen, interlaced or not: an image of height 0 draws no row at all.
+TEST_F(GifTest, CodesLeftOverDrawNothingBelowTheImage) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    for (const bool interlaced : {false, true}) {
+      for (int height : {0, 1, 2, 3, 9}) {
+        const int top = 1;
+        Boot(pc::MachineConfig{});
+        Mode(depth);
+        // Two columns per row, and indices for three rows more than the image holds.
+        Bytes indices;
+        for (int k = 0; k < 2 * (height + 3); ++k) indices.push_back(uint8_t(1 + k / 2 % 8));
+        const Bytes file = Join({Header(2, 16, 0x80 | 3, 15), ColourTable(16),
+                                 ImageDescriptor(0, top, 2, height, interlaced ? 0x40 : 0),
+                                 ImageData(4, LiteralCodes(indices, 4)), kTrailer});
+        ASSERT_EQ(Load(file).status, -1);
+        const auto colour = [&](int i) {
+          const auto e = Entry(i);
+          return depth == 8 ? i : PixelToColour(RgbToPixel(e[0], e[1], e[2]));
+        };
+        const std::string what = std::to_string(depth) + " bits, height " +
+                                 std::to_string(height) + (interlaced ? ", interlaced" : "");
+        for (int r = 0; r < 17; ++r) {
+          const bool inside = r >= top && r < top + height;
+          for (int c = 0; c < 2; ++c) {
+            if (inside) {
+              EXPECT_NE(GetPixel(int16_t(c), int16_t(r)), colour(15)) << what << ", row " << r;
+            } else {
+              EXPECT_EQ(GetPixel(int16_t(c), int16_t(r)), r < 16 ? colour(15) : 0)
+                  << what << ", row " << r;
+            }
+          }
+        }
+        if (!interlaced) {
+          for (int k = 0; k < height; ++k)
+            EXPECT_EQ(GetPixel(0, int16_t(top + k)), colour(1 + k % 8)) << what << ", row " << k;
+        }
+      }
+    }
+  }
 }
 
 // Comparison with reference decodes ------------------------------------------------------
