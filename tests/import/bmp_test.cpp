@@ -291,8 +291,17 @@ TEST_F(BmpTest, TrueColourOnPaletteScreenDrawsNothing) {
   parts.width = 10, parts.height = 2, parts.bits = 24;
   parts.rows = {Row(24, std::vector<int>(10, 4), 32), Row(24, std::vector<int>(10, 5), 32)};
   ASSERT_EQ(Load("T24.BMP", Bitmap(parts)), std::nullopt);
+  EXPECT_EQ(LoadReason(),
+            "a 24-bit bitmap on an 8-bit screen; 24-bit bitmaps are drawn on screens of 15, 16, "
+            "24 and 32 bits");
   for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(int16_t(x), 0), kMarker8);
   EXPECT_EQ(machine().video().dac(), dac_before);
+  // The next load that draws has nothing to say.
+  parts.bits = 8, parts.palette = Palette(256);
+  parts.rows = {Row(8, std::vector<int>(10, 4), 12), Row(8, std::vector<int>(10, 5), 12)};
+  ASSERT_EQ(Load("P8.BMP", Bitmap(parts)), std::nullopt);
+  EXPECT_EQ(GetPixel(0, 0), 5);
+  EXPECT_EQ(LoadReason(), "");
 }
 
 // A 1 x 20 image whose row r (from the top) is colour r % 8 with its blue moved by r.
@@ -344,6 +353,7 @@ struct SilentCase {
   const char* what;
   uint16_t bits;
   int32_t width, height;
+  const char* reason;  // what the reader says of it
 };
 std::ostream& operator<<(std::ostream& out, const SilentCase& c) { return out << c.what; }
 
@@ -356,6 +366,7 @@ TEST_P(BmpSilent, VariantsThatAreNotDrawnReturnQuietly) {
   parts.width = c.width, parts.height = c.height, parts.bits = c.bits;
   parts.rows.assign(4, std::vector<uint8_t>(16, 0x77));
   ASSERT_EQ(Load("SILENT.BMP", Bitmap(parts)), std::nullopt) << c.what;
+  EXPECT_EQ(LoadReason(), c.reason) << c.what;
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), marker_) << c.what;
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
@@ -363,10 +374,15 @@ TEST_P(BmpSilent, VariantsThatAreNotDrawnReturnQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BmpSilent,
-    ::testing::Values(SilentCase{"16-bit", 16, 2, 2}, SilentCase{"32-bit", 32, 2, 2},
-                      SilentCase{"top-down", 24, 2, -2}, SilentCase{"no rows", 24, 2, 0},
-                      SilentCase{"no columns", 24, 0, 2}, SilentCase{"negative width", 8, -5, 2},
-                      SilentCase{"2-bit", 2, 2, 2}));
+    ::testing::Values(
+        SilentCase{"16-bit", 16, 2, 2, "a 16-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+        SilentCase{"32-bit", 32, 2, 2, "a 32-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+        SilentCase{"top-down", 24, 2, -2,
+                   "a top-down bitmap (negative height); only bottom-up ones are drawn"},
+        SilentCase{"no rows", 24, 2, 0, "a bitmap of 2 x 0 pixels"},
+        SilentCase{"no columns", 24, 0, 2, "a bitmap of 0 x 2 pixels"},
+        SilentCase{"negative width", 8, -5, 2, "a bitmap of -5 x 2 pixels"},
+        SilentCase{"2-bit", 2, 2, 2, "a 2-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"}));
 
 struct FatalCase {
   const char* what;
@@ -528,6 +544,9 @@ TEST_F(BmpTest, IconWithoutPaletteImageReturnsQuietly) {
   SetMode(32);
   const IconImage rgb = Image(24, 2, {Row(24, {5, 6}, 8)});
   ASSERT_EQ(Load("RGB.ICO", IconFile(1, {rgb})), std::nullopt);
+  EXPECT_EQ(LoadReason(),
+            "an icon of one 24-bit image; icons and cursors are drawn from an 8-, 4- or 1-bit "
+            "image");
   EXPECT_EQ(GetPixel(0, 0), marker_);
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
 }
