@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -599,41 +600,18 @@ void ReadPlainThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budg
   }
 }
 
-template <template <int> class Decode>
-void DecodeAtDepth(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
+// Runs `decode` with the screen's bytes per pixel as a constant (std::integral_constant), so
+// that each decoder is made for each pixel size; the key is off meanwhile.
+template <typename Decode>
+void DecodeAtDepth(Decode decode) {
   KeyOff key_off;
   switch ((GetBitsPerPixel() + 7) / 8) {
-    case 1: Decode<1>::Run(input, canvas, budget); break;
-    case 2: Decode<2>::Run(input, canvas, budget); break;
-    case 3: Decode<3>::Run(input, canvas, budget); break;
-    default: Decode<4>::Run(input, canvas, budget); break;
+    case 1: decode(std::integral_constant<int, 1>{}); break;
+    case 2: decode(std::integral_constant<int, 2>{}); break;
+    case 3: decode(std::integral_constant<int, 3>{}); break;
+    default: decode(std::integral_constant<int, 4>{}); break;
   }
 }
-
-template <int kBytes>
-struct OnePlane {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    DecodeOnePlane<kBytes>(input, canvas, budget);
-  }
-};
-template <int kBytes>
-struct ThreePlanes {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    DecodeThreePlanes<kBytes>(input, canvas, budget);
-  }
-};
-template <int kBytes>
-struct PlainOnePlane {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    ReadPlainOnePlane<kBytes>(input, canvas, budget);
-  }
-};
-template <int kBytes>
-struct PlainThreePlanes {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    ReadPlainThreePlanes<kBytes>(input, canvas, budget);
-  }
-};
 
 }  // namespace
 
@@ -731,21 +709,20 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
   // Codes between the header and the colour table's marker byte for one plane, up to the end
   // of the file for three. Encoding 0 stores the rows as they stand, any other value in runs.
   const bool plain = header.Encoding == 0;
-  if (header.NPlanes == 1) {
-    const int64_t budget = int64_t(length) - 897;
-    if (plain) {
-      DecodeAtDepth<PlainOnePlane>(input, canvas, budget);
+  const bool one_plane = header.NPlanes == 1;
+  const int64_t budget = int64_t(length) - (one_plane ? 897 : 128);
+  DecodeAtDepth([&](auto bytes) {
+    constexpr int kBytes = decltype(bytes)::value;
+    if (one_plane && plain) {
+      ReadPlainOnePlane<kBytes>(input, canvas, budget);
+    } else if (one_plane) {
+      DecodeOnePlane<kBytes>(input, canvas, budget);
+    } else if (plain) {
+      ReadPlainThreePlanes<kBytes>(input, canvas, budget);
     } else {
-      DecodeAtDepth<OnePlane>(input, canvas, budget);
+      DecodeThreePlanes<kBytes>(input, canvas, budget);
     }
-  } else {
-    const int64_t budget = int64_t(length) - 128;
-    if (plain) {
-      DecodeAtDepth<PlainThreePlanes>(input, canvas, budget);
-    } else {
-      DecodeAtDepth<ThreePlanes>(input, canvas, budget);
-    }
-  }
+  });
 }
 
 }  // namespace vorn
