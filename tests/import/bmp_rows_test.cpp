@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/scan_line.h"
@@ -116,7 +117,9 @@ class BmpRowsAgainstPlain : public MachineTest, public ::testing::WithParamInter
       std::string name = "C:\\PIC.BMP";
       LoadImage(name, x, y);
     }
-    return {memory.begin(), memory.end()};
+    // Asked for again: a guarded window stores back what it holds when memory is looked at.
+    const std::span<const uint8_t> shown = std::as_const(machine().video()).memory();
+    return {shown.begin(), shown.end()};
   }
 };
 
