@@ -376,9 +376,10 @@ void GifNextImage(int16_t x, int16_t y, GifReader& reader) {
     if (terminator != 0) {
       AbortImageLoad("GIF Decode Error: Terminator block not found(Block type:" +
                          UpperHex(terminator) + ") pos: " + std::to_string(input.Position()),
-                     "the byte " + UpperHex(block) + " (hex) at position " + std::to_string(at) +
-                         " starts no image (2C), extension (21) or trailer (3B), and the block "
-                         "it is skipped as does not end with 0");
+                     "a block of unknown kind " + UpperHex(block) + " (hex) at position " +
+                         std::to_string(at) +
+                         " whose data is not followed by 0; blocks are images (2C), extensions "
+                         "(21) and the trailer (3B)");
     }
     HandleExtension(input, input.Byte(), call);
   }

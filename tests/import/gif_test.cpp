@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/gif_reader.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
@@ -482,6 +483,9 @@ TEST_F(GifTest, BlockWithoutTerminatorEndsWithTheBlockError) {
   ASSERT_FALSE(end.echoed.empty());
   EXPECT_EQ(end.echoed.front(),
             "GIF Decode Error: Terminator block not found(Block type:4A) pos: 100");
+  EXPECT_EQ(LoadReason(),
+            "a block of unknown kind 47 (hex) at position 20 whose data is not followed by 0; "
+            "blocks are images (2C), extensions (21) and the trailer (3B)");
 }
 
 TEST_F(GifTest, ImagesFollowOneAnotherAndRepeatStartsAgain) {
@@ -546,6 +550,7 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
   EXPECT_EQ(end.echoed, (std::vector<std::string>{
                             "D:\\NONE.GIF: no such file in " + folder.string(),
                             "GIF Decode Error: Unexpected end of file pos: 1"}));
+  EXPECT_EQ(LoadReason(), "the file is empty");
   EXPECT_TRUE(std::filesystem::is_empty(folder));  // nothing was created
   std::filesystem::remove_all(folder);
 
@@ -558,6 +563,7 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
   EXPECT_EQ(end.status, pc::kExitFailure);
   ASSERT_FALSE(end.echoed.empty());
   EXPECT_EQ(end.echoed.front(), "GIF Decode Error: Unexpected end of file pos: 41");
+  EXPECT_EQ(LoadReason(), "the file is cut short: it ends inside a block, after 40 bytes");
 }
 
 TEST_F(GifTest, DataThatEndsWhileCodesAreNeededStopsTheImageQuietly) {
