@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "draw/scan_line.h"
 #include "draw/shapes.h"
 #include "import/image_file.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
@@ -57,6 +59,67 @@ uint64_t RowBytes(uint16_t bit_count, int32_t width) {
     default:
       return 0;
   }
+}
+
+// A file's first two bytes as text: printable characters as they are, others in hex.
+std::string Quoted(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t b : bytes) {
+    if (b >= 0x20 && b < 0x7F) {
+      text += char(b);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      text += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+    }
+  }
+  return "\"" + text + "\"";
+}
+
+// Why a file without the "BM" signature is refused.
+std::string SignatureReason(std::span<const uint8_t> headers, uint32_t length) {
+  if (length == 0) return "the file is empty";
+  if (length < 2) return "the file holds 1 byte, too few for a bitmap";
+  const std::span<const uint8_t> type = headers.first(2);
+  if (type[0] == 'B' && type[1] == 'A') {
+    return "an OS/2 bitmap array (\"BA\"); the readers draw single bitmaps, which start with "
+           "\"BM\"";
+  }
+  return "the file starts with " + Quoted(type) + ", where a bitmap starts with \"BM\"";
+}
+
+// Why a compressed bitmap is refused. OS/2 2.x headers (under 40 bytes, or 64) give codes 3
+// and 4 meanings of their own.
+std::string CompressionReason(const InfoHeader& info) {
+  const bool os2 = info.biSize < InfoHeader::kBytes || info.biSize == 64;
+  std::string what;
+  switch (info.biCompression) {
+    case 1: what = "an RLE8-compressed bitmap"; break;
+    case 2: what = "an RLE4-compressed bitmap"; break;
+    case 3: what = os2 ? "a Huffman-compressed OS/2 bitmap" : "a bit-field bitmap"; break;
+    case 4: what = os2 ? "an RLE24-compressed OS/2 bitmap" : "a JPEG inside a bitmap"; break;
+    case 5: what = "a PNG inside a bitmap"; break;
+    case 6: what = "an alpha bit-field bitmap"; break;
+    default: what = "a bitmap of compression " + std::to_string(info.biCompression); break;
+  }
+  return what + "; the readers draw uncompressed bitmaps of 1, 4, 8 and 24 bits";
+}
+
+// Why a picture with these sizes draws nothing, or "" when it is drawn.
+std::string NotDrawnReason(const DibLayout& dib, bool palette_screen) {
+  const uint16_t bits = dib.info.biBitCount;
+  const int32_t width = dib.info.biWidth, height = dib.height;
+  const std::string kind(dib.kind);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+    return "a " + std::to_string(bits) + "-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn";
+  }
+  if (bits == 24 && palette_screen) {
+    return "a 24-bit bitmap on an 8-bit screen; 24-bit bitmaps are drawn on screens of 15, 16, "
+           "24 and 32 bits";
+  }
+  if (width >= 1 && height >= 1) return "";
+  if (dib.icon_image) return kind + " whose " + std::to_string(bits) + "-bit image has no pixels";
+  if (height < 0) return "a top-down bitmap (negative height); only bottom-up ones are drawn";
+  return "a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 // The `height` file rows of one image, bottom row first in the file, visited from the top
@@ -103,6 +166,11 @@ class BitmapRows {
 InfoHeader ParseInfoHeader(std::span<const uint8_t> bytes) {
   InfoHeader info;
   info.biSize = LittleU32(bytes, 0);
+  // Fields beyond a short header are not its own: they read as zero, as bytes outside the
+  // block do.
+  if (info.biSize >= InfoHeader::kShortest && info.biSize < bytes.size()) {
+    bytes = bytes.first(info.biSize);
+  }
   info.biWidth = int32_t(LittleU32(bytes, 4));
   info.biHeight = int32_t(LittleU32(bytes, 8));
   info.biBitCount = LittleU16(bytes, 14);
@@ -110,19 +178,27 @@ InfoHeader ParseInfoHeader(std::span<const uint8_t> bytes) {
   return info;
 }
 
+uint32_t InfoHeaderLength(const InfoHeader& info) {
+  return info.biSize >= InfoHeader::kShortest ? info.biSize : uint32_t(InfoHeader::kBytes);
+}
+
 void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   const InfoHeader& info = dib.info;
   const int32_t width = info.biWidth;
   const int32_t height = dib.height;
   // Every size a file can claim is bounded before anything is allocated or indexed.
-  if (width > kMaxExtent || height > kMaxExtent) AbortImageLoad("Unknown type.");
+  if (width > kMaxExtent || height > kMaxExtent) {
+    AbortImageLoad("Unknown type.", std::string(dib.kind) + " of " + std::to_string(width) +
+                                        " x " + std::to_string(height) +
+                                        " pixels; the readers draw up to 32767 x 32767");
+  }
 
   const bool palette_screen = GetPixelFormat() == 0;
   const int entries = ColourEntries(info.biBitCount);
 
-  // The colour table follows the info header, whatever its size (40, 108, 124 bytes, ...).
-  // Headers that claim less than 40 bytes are read as 40-byte headers all the same.
-  const uint32_t header_bytes = std::max<uint32_t>(info.biSize, InfoHeader::kBytes);
+  // The colour table follows the info header, whatever its size (16 to 39 bytes in OS/2 2.x
+  // bitmaps, 40, 108, 124 bytes, ...).
+  const uint32_t header_bytes = InfoHeaderLength(info);
   const uint64_t table_offset = dib.info_offset + header_bytes;
   std::array<uint8_t, 256 * kQuadBytes> quads{};
   file.ReadAt(table_offset, std::span(quads).first(size_t(entries) * kQuadBytes));
@@ -152,7 +228,11 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   const uint16_t bits = info.biBitCount;
   const uint64_t row_bytes = RowBytes(bits, width);
   // Nothing to draw: other depths, empty or top-down images, true colour on a palette screen.
-  if (row_bytes == 0 || width < 1 || height < 1 || (bits == 24 && palette_screen)) return;
+  if (row_bytes == 0 || width < 1 || height < 1 || (bits == 24 && palette_screen)) {
+    NoteNotDrawn(NotDrawnReason(dib, palette_screen));
+    return;
+  }
+  NotePlace(x, y, width, height);
 
   const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
   BitmapRows rows(file, data_start, stride, uint64_t(height));
@@ -210,7 +290,12 @@ void ReadBitmapFile(ImageFile& file, int16_t x, int16_t y) {
   const uint16_t bfType = LittleU16(headers, 0);
   const uint32_t bfOffBits = LittleU32(headers, 10);
   const InfoHeader info = ParseInfoHeader(std::span(headers).subspan(kFileHeaderBytes));
-  if (info.biCompression != 0 || bfType != kBitmapType) AbortImageLoad("Unknown type.");
+  if (bfType != kBitmapType) AbortImageLoad("Unknown type.", SignatureReason(headers, file.Length()));
+  if (info.biSize == InfoHeader::kCoreBytes) {
+    AbortImageLoad("Unknown type.", "an OS/2 1.x bitmap (a 12-byte header); the readers draw "
+                                    "bitmaps whose info header holds 16 bytes or more");
+  }
+  if (info.biCompression != 0) AbortImageLoad("Unknown type.", CompressionReason(info));
 
   DibLayout dib;
   dib.info = info;

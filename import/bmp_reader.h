@@ -13,9 +13,13 @@ class ImageFile;
 // The lower-cased name contains ".cur" or ".ico" anywhere.
 bool IsIconName(std::string_view name);
 
-// The fields of a BitmapInfoHeader that the reader uses.
+// The fields of a BitmapInfoHeader that the reader uses. An OS/2 2.x header holds only its
+// first 16 to 39 bytes; the fields it does not hold read as zero. The 12-byte header of OS/2
+// 1.x bitmaps has fields of its own sizes and is not read.
 struct InfoHeader {
   static constexpr size_t kBytes = 40;
+  static constexpr uint32_t kShortest = 16;  // the shortest header read (OS/2 2.x)
+  static constexpr uint32_t kCoreBytes = 12;  // the OS/2 1.x header
   uint32_t biSize = 0;
   int32_t biWidth = 0;
   int32_t biHeight = 0;
@@ -23,6 +27,9 @@ struct InfoHeader {
   uint32_t biCompression = 0;
 };
 InfoHeader ParseInfoHeader(std::span<const uint8_t> bytes);
+// The bytes the header takes in the file, where the colour table follows it: biSize from 16
+// bytes on; shorter claims are read as 40-byte headers.
+uint32_t InfoHeaderLength(const InfoHeader& info);
 
 // Where one image lies in its file, and how many rows it has.
 struct DibLayout {
@@ -32,6 +39,7 @@ struct DibLayout {
   bool icon_image = false;    // an image of an icon or cursor file: its rows follow the table
   uint32_t image_offset = 0;  // dwImageOffset of the chosen icon image (0 for bitmaps)
   uint32_t bits_offset = 0;   // bfOffBits of a bitmap
+  std::string_view kind = "a bitmap";  // what the file is, for the reasons (load_reason.h)
 };
 
 // The common steps: colour table to the DAC or the pixel table, then the rows.

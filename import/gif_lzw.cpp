@@ -210,10 +210,10 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   // A finished row goes out; the next row is the next one down, or the next of the
   // interlaced pass (rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...). A pass
   // that would start at or below the bottom has no rows and is skipped; the image is complete
-  // after the last pass, so no row lands outside it. Rows that are not interlaced run on to
-  // the bottom row itself.
+  // after the last pass, or below its last row. No row outside the image goes out, whatever
+  // codes are left over (an image of height 0 has no rows at all).
   const auto row_done = [&]() {
-    sink.PutRow(std::span(row).first(width), current_row);
+    if (current_row < bottom) sink.PutRow(std::span(row).first(width), current_row);
     if (layout.interlaced) {
       current_row += row_step;
       while (current_row >= bottom && pass < 4) {
@@ -232,7 +232,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
       if (pass == 4) complete = true;
     } else {
       ++current_row;
-      if (current_row > bottom) complete = true;
+      if (current_row >= bottom) complete = true;
     }
     s.column = 0;
   };

@@ -18,6 +18,7 @@
 #include "draw/shapes.h"
 #include "import/gif_lzw.h"
 #include "import/image_file.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/bios.h"
 #include "video/mode_switch.h"
@@ -105,8 +106,11 @@ class GifInput final : public GifDataSource {
  private:
   void Fill() {
     if (AtEnd()) {
-      AbortImageLoad("GIF Decode Error: Unexpected end of file pos: " +
-                     std::to_string(Position()));
+      AbortImageLoad(
+          "GIF Decode Error: Unexpected end of file pos: " + std::to_string(Position()),
+          file_.Length() == 0 ? "the file is empty"
+                              : "the file is cut short: it ends inside a block, after " +
+                                    std::to_string(file_.Length()) + " bytes");
     }
     filled_ = file_.ReadAt(offset_, buffer_);
     at_ = 0;
@@ -343,6 +347,7 @@ void GifNextImage(int16_t x, int16_t y, GifReader& reader) {
                                : PixelToColour(int32_t(call.global_pixels[reader.Background & 255]));
     const auto clamp = [](int value) { return int16_t(std::clamp(value, kInt16Min, kInt16Max)); };
     FillBox(x, y, clamp(x + reader.ScreenWidth - 1), clamp(y + reader.ScreenHeight - 1), colour);
+    NotePlace(x, y, reader.ScreenWidth, reader.ScreenHeight);
   }
   if (reader.TrailerSeen == 1 && reader.Repeat == 1) {
     reader.ResumePosition = reader.FirstPosition;
@@ -365,11 +370,16 @@ void GifNextImage(int16_t x, int16_t y, GifReader& reader) {
       continue;
     }
     // Any other byte is taken as the size of a block to skip, which must end with a 0.
+    const int32_t at = input.Position() - 1;
     input.Skip(input.Byte());
     const uint8_t terminator = input.Byte();
     if (terminator != 0) {
       AbortImageLoad("GIF Decode Error: Terminator block not found(Block type:" +
-                     UpperHex(terminator) + ") pos: " + std::to_string(input.Position()));
+                         UpperHex(terminator) + ") pos: " + std::to_string(input.Position()),
+                     "a block of unknown kind " + UpperHex(block) + " (hex) at position " +
+                         std::to_string(at) +
+                         " whose data is not followed by 0; blocks are images (2C), extensions "
+                         "(21) and the trailer (3B)");
     }
     HandleExtension(input, input.Byte(), call);
   }
@@ -385,6 +395,7 @@ void LoadGif(std::string& name, int16_t& x, int16_t& y) {
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (upper != ".GIF") name += ".GIF";
 
+  StartLoadReport();
   GifReader reader;
   // The file is closed however the load ends, the fatal path included.
   struct CloseOnExit {

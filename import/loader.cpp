@@ -8,6 +8,7 @@
 #include "draw/text.h"
 #include "import/bmp_reader.h"
 #include "import/image_file.h"
+#include "import/load_reason.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
@@ -40,6 +41,7 @@ bool IsIconName(std::string_view name) {
 void LoadImage(std::string& name, int16_t& x, int16_t& y) {
   // The icon test looks at the name as the caller gave it, before any completion.
   const bool icon_name = IsIconName(name);
+  StartLoadReport();
   if (name.empty()) return;
   if (name.find('.') == std::string::npos) {
     name.erase(name.find_last_not_of(' ') + 1);
@@ -51,8 +53,15 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
     ReadBitmapFile(file, x, y);
   } else if (icon_name) {
     ReadIconFile(file, x, y);
+  } else {
+    // Any other name: nothing is read or drawn. The file closes as it goes out of scope.
+    NoteNotDrawn("the name contains neither \".bmp\" nor \".ico\" nor \".cur\"");
   }
-  // Any other name: nothing is read or drawn. The file closes as it goes out of scope.
+}
+
+void AbortImageLoad(std::string_view text, std::string_view reason) {
+  NoteNotDrawn(reason);
+  AbortImageLoad(text);
 }
 
 void AbortImageLoad(std::string_view text) {

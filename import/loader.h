@@ -15,6 +15,9 @@ void LoadGif(std::string& name, int16_t& x, int16_t& y);
 // Shows the message at the top-left corner, waits for a key, returns to text mode and ends
 // the program with a failure status.
 [[noreturn]] void AbortImageLoad(std::string_view text);
+// The same, with the reason the reader refused the file in words (load_reason.h); the screen
+// shows `text` alone.
+[[noreturn]] void AbortImageLoad(std::string_view text, std::string_view reason);
 
 // Sets DAC entry `index` to 6-bit red, green, blue.
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

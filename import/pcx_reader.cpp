@@ -1,6 +1,7 @@
-// IMPORT: the PCX reader. Decodes the run-length encoded rows, one plane of palette indices
-// or three planes of red, green and blue, and draws each screen row with one scan-line write
-// of the pixels that single pixel and line writes would have drawn.
+// IMPORT: the PCX reader. Decodes the run-length encoded rows (or reads the plain rows of
+// Encoding 0), one plane of palette indices or three planes of red, green and blue, and
+// draws each screen row with one scan-line write of the pixels that single pixel and line
+// writes would have drawn.
 #include "import/pcx_reader.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,6 +19,7 @@
 
 #include "draw/scan_line.h"
 #include "import/image_file.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/memory_moves.h"
 #include "video/mode_switch.h"
@@ -143,9 +146,10 @@ class PcxRow {
   static constexpr int kFixedFill = 16;
 
   PcxRow(const PcxCanvas& canvas, int pixels)
-      : canvas_(canvas), bytes_((size_t(pixels) + kFixedFill) * kBytes + 4) {}
+      : canvas_(canvas), width_(pixels), bytes_((size_t(pixels) + kFixedFill) * kBytes + 4) {}
 
   uint8_t* data() { return bytes_.data(); }
+  int width() const { return width_; }  // the pixels it holds room for
 
   static void Put(uint8_t* row, int column, uint32_t value) {
     std::memcpy(row + size_t(column) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
@@ -185,6 +189,7 @@ class PcxRow {
 
  private:
   const PcxCanvas& canvas_;
+  int width_;
   std::vector<uint8_t> bytes_;
 };
 
@@ -265,6 +270,14 @@ struct PcxDecodeState {
   int drawn = 0;       // one plane: pixels of the current row drawn so far
   int64_t codes = 0;   // codes taken
 };
+
+// What each index leaves in video memory, for one plane.
+std::array<uint32_t, 256> StoredValues(const PcxCanvas& canvas) {
+  std::array<uint32_t, 256> stored{};
+  const int bits_per_pixel = GetBitsPerPixel();
+  for (int i = 0; i < 256; ++i) stored[size_t(i)] = StoredValue(canvas.Colour(uint8_t(i)), bits_per_pixel);
+  return stored;
+}
 
 // One plane, the codes that lie whole in the input buffer: stops at the end of the line, of
 // the budget or of the buffer's whole codes. Returns true at the end of a line.
@@ -353,9 +366,7 @@ template <int kBytes>
 // follows. A run that reaches past the end of the line is drawn in full on the current row.
 template <int kBytes>
 void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-  std::array<uint32_t, 256> stored{};
-  const int bits_per_pixel = GetBitsPerPixel();
-  for (int i = 0; i < 256; ++i) stored[size_t(i)] = StoredValue(canvas.Colour(uint8_t(i)), bits_per_pixel);
+  const std::array<uint32_t, 256> stored = StoredValues(canvas);
 
   const int bytes_per_line = canvas.bytes_per_line, column_limit = canvas.column_limit;
   const int row_limit = std::min(canvas.row_limit, canvas.last_row);
@@ -395,6 +406,42 @@ void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
   }
   pixels.Draw(row, state.drawn);  // the row the decoder stopped in
 }
+
+// The pixels of a complete three-plane line: red, green and blue from the first, second and
+// third BytesPerLine bytes of the line buffer.
+class PlaneColours {
+ public:
+  PlaneColours() : bits_per_pixel_(GetBitsPerPixel()) {
+    // The stored value of a colour is the OR of those of its three channels (each channel
+    // has its own bits in a colour and in a pixel value), so three tables give every pixel.
+    for (int i = 0; i < 256; ++i) {
+      red_part_[size_t(i)] = StoredValue(RgbToColour(int16_t(i), 0, 0), bits_per_pixel_);
+      green_part_[size_t(i)] = StoredValue(RgbToColour(0, int16_t(i), 0), bits_per_pixel_);
+      blue_part_[size_t(i)] = StoredValue(RgbToColour(0, 0, int16_t(i)), bits_per_pixel_);
+    }
+  }
+
+  // Draws the line at picture row `row`.
+  template <int kBytes>
+  void Draw(PcxRow<kBytes>& pixels, const uint8_t* line, int row) const {
+    const int width = pixels.width();
+    const uint8_t* red = line;
+    const uint8_t* green = red + width;
+    const uint8_t* blue = green + width;
+    if (bits_per_pixel_ == 32) {
+      // The channels' bytes are the pixel's bytes: the planes interleaved in lanes.
+      pc::CopyPlanesToWords(pixels.data(), red, green, blue, size_t(width));
+    } else {
+      for (int i = 0; i < width; ++i)
+        pixels.Put(i, red_part_[red[i]] | green_part_[green[i]] | blue_part_[blue[i]]);
+    }
+    pixels.Draw(row, width);
+  }
+
+ private:
+  int bits_per_pixel_;
+  std::array<uint32_t, 256> red_part_{}, green_part_{}, blue_part_{};
+};
 
 // Three planes, the codes that lie whole in the input buffer: stops when the write index
 // comes back to 0, at the end of the budget or of the buffer's whole codes. Returns true
@@ -481,15 +528,7 @@ void DecodeThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget)
   const int line_bytes = 3 * width;
   const int column_limit = canvas.column_limit;
   const int row_limit = std::min(canvas.row_limit, canvas.last_row);
-  const int bits_per_pixel = GetBitsPerPixel();
-  // The stored value of a colour is the OR of those of its three channels (each channel
-  // has its own bits in a colour and in a pixel value), so three tables give every pixel.
-  std::array<uint32_t, 256> red_part{}, green_part{}, blue_part{};
-  for (int i = 0; i < 256; ++i) {
-    red_part[size_t(i)] = StoredValue(RgbToColour(int16_t(i), 0, 0), bits_per_pixel);
-    green_part[size_t(i)] = StoredValue(RgbToColour(0, int16_t(i), 0), bits_per_pixel);
-    blue_part[size_t(i)] = StoredValue(RgbToColour(0, 0, int16_t(i)), bits_per_pixel);
-  }
+  const PlaneColours colours;
   std::vector<uint8_t> line_buffer(size_t(line_bytes) + 64, 0);
   uint8_t* const line = line_buffer.data();
   PcxRow<kBytes> pixels(canvas, width);
@@ -515,17 +554,7 @@ void DecodeThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget)
       state.write = (state.write + code.count) % line_bytes;
     }
     if (state.write == 0) {
-      const uint8_t* red = line;
-      const uint8_t* green = red + width;
-      const uint8_t* blue = green + width;
-      if (bits_per_pixel == 32) {
-        // The channels' bytes are the pixel's bytes: the planes interleaved in lanes.
-        pc::CopyPlanesToWords(pixels.data(), red, green, blue, size_t(width));
-      } else {
-        for (int i = 0; i < width; ++i)
-          pixels.Put(i, red_part[red[i]] | green_part[green[i]] | blue_part[blue[i]]);
-      }
-      pixels.Draw(row, width);
+      colours.Draw(pixels, line, row);
       if (state.column >= width) {
         state.column = 0;
         ++row;
@@ -534,29 +563,55 @@ void DecodeThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget)
   }
 }
 
-template <template <int> class Decode>
-void DecodeAtDepth(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-  KeyOff key_off;
-  switch ((GetBitsPerPixel() + 7) / 8) {
-    case 1: Decode<1>::Run(input, canvas, budget); break;
-    case 2: Decode<2>::Run(input, canvas, budget); break;
-    case 3: Decode<3>::Run(input, canvas, budget); break;
-    default: Decode<4>::Run(input, canvas, budget); break;
+// Encoding 0: the rows as they stand, BytesPerLine bytes per plane and no runs. Every byte
+// is one code of the budget: one pixel of one plane, or one plane byte of three.
+template <int kBytes>
+void ReadPlainOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
+  const std::array<uint32_t, 256> stored = StoredValues(canvas);
+  const int width = canvas.bytes_per_line;
+  const int drawn = std::min(width, canvas.column_limit);
+  const int row_limit = std::min(canvas.row_limit, canvas.last_row);
+  PcxRow<kBytes> pixels(canvas, width);
+  PcxCursor cursor(input);
+  int64_t taken = 0;
+  for (int row = 0; row <= row_limit && taken < budget; ++row) {
+    int column = 0;
+    for (; column < width && taken < budget; ++column, ++taken) {
+      const uint8_t index = cursor.Next();
+      if (column < drawn) pixels.Put(column, stored[index]);
+    }
+    pixels.Draw(row, std::min(column, drawn));
   }
 }
 
+// Three planes of Encoding 0: each complete line is drawn, as in the run-length decoding.
 template <int kBytes>
-struct OnePlane {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    DecodeOnePlane<kBytes>(input, canvas, budget);
+void ReadPlainThreePlanes(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
+  const int width = canvas.bytes_per_line;
+  const int line_bytes = 3 * width;
+  const int row_limit = std::min(canvas.row_limit, canvas.last_row);
+  const PlaneColours colours;
+  std::vector<uint8_t> line(size_t(line_bytes), 0);
+  PcxRow<kBytes> pixels(canvas, width);
+  PcxCursor cursor(input);
+  for (int row = 0; row <= row_limit && int64_t(row + 1) * line_bytes <= budget; ++row) {
+    for (uint8_t& byte : line) byte = cursor.Next();
+    colours.Draw(pixels, line.data(), row);
   }
-};
-template <int kBytes>
-struct ThreePlanes {
-  static void Run(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
-    DecodeThreePlanes<kBytes>(input, canvas, budget);
+}
+
+// Runs `decode` with the screen's bytes per pixel as a constant (std::integral_constant), so
+// that each decoder is made for each pixel size; the key is off meanwhile.
+template <typename Decode>
+void DecodeAtDepth(Decode decode) {
+  KeyOff key_off;
+  switch ((GetBitsPerPixel() + 7) / 8) {
+    case 1: decode(std::integral_constant<int, 1>{}); break;
+    case 2: decode(std::integral_constant<int, 2>{}); break;
+    case 3: decode(std::integral_constant<int, 3>{}); break;
+    default: decode(std::integral_constant<int, 4>{}); break;
   }
-};
+}
 
 }  // namespace
 
@@ -575,21 +630,40 @@ PcxHeader ParsePcxHeader(std::span<const uint8_t, kPcxHeaderBytes> bytes) {
 
 void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
   if (name.find('.') == std::string::npos) name += ".PCX";
+  StartLoadReport();
 
   ImageFile file(name);
   const uint32_t length = file.Length();
-  if (length == 0) return;
+  if (length == 0) {
+    NoteNotDrawn("the file is empty");
+    return;
+  }
 
   std::array<uint8_t, kPcxHeaderBytes> header_bytes{};
   file.ReadAt(0, header_bytes);
   const PcxHeader header = ParsePcxHeader(header_bytes);
-  if (header.Manufacturer != kPcxManufacturer) AbortImageLoad("Unknown type.");
-  if (header.BitsPerPixel != 8) AbortImageLoad("Not an 8 bit image.");
+  if (header.Manufacturer != kPcxManufacturer) {
+    AbortImageLoad("Unknown type.", "the file starts with the byte " +
+                                        std::to_string(header.Manufacturer) +
+                                        ", where a PCX file starts with 10");
+  }
+  if (header.BitsPerPixel != 8) {
+    AbortImageLoad("Not an 8 bit image.",
+                   "a PCX picture of " + std::to_string(header.BitsPerPixel) +
+                       " bits per pixel and plane; pictures of 8 are drawn");
+  }
   // Every kind needs its header; one plane also needs room for a code, the table's marker
   // byte and the table. Three planes need no table: their colours are in the rows.
-  if (length < kPcxHeaderBytes ||
-      (header.NPlanes == 1 && length < kPcxHeaderBytes + 1 + 1 + kPcxColourTableBytes)) {
-    AbortImageLoad("PCX file too short.");
+  constexpr uint32_t kShortestOnePlane = kPcxHeaderBytes + 1 + 1 + kPcxColourTableBytes;
+  if (length < kPcxHeaderBytes) {
+    AbortImageLoad("PCX file too short.", "the file holds " + std::to_string(length) +
+                                              " bytes, fewer than the 128 of a PCX header");
+  }
+  if (header.NPlanes == 1 && length < kShortestOnePlane) {
+    AbortImageLoad("PCX file too short.",
+                   "a one-plane picture of " + std::to_string(length) +
+                       " bytes; one plane needs 898 or more: the header, its data, the marker "
+                       "byte and the 768-byte colour table");
   }
 
   // The colour table is the last 768 bytes, when the file holds them after its header.
@@ -609,9 +683,15 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
     }
   }
 
-  if (header.NPlanes != 1 && header.NPlanes != 3) return;  // a kind that is not drawn
+  if (header.NPlanes != 1 && header.NPlanes != 3) {  // a kind that is not drawn
+    NoteNotDrawn("a PCX picture of " + std::to_string(header.NPlanes) +
+                 " planes; pictures of one and of three planes are drawn");
+    return;
+  }
   if (header.BytesPerLine <= 0 || 3 * int(header.BytesPerLine) > kLargestLineBuffer) {
-    AbortImageLoad("Bad PCX line length.");
+    AbortImageLoad("Bad PCX line length.",
+                   "BytesPerLine " + std::to_string(header.BytesPerLine) + "; lines of 1 to " +
+                       std::to_string(kLargestLineBuffer / 3) + " bytes a plane are read");
   }
 
   canvas.x = x;
@@ -622,15 +702,27 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
   // every byte of the line buffer, whatever the screen: each plane lies in its own third.
   canvas.column_limit = header.NPlanes == 1 ? int(GetBytesPerLine()) : 3 * canvas.bytes_per_line;
   canvas.row_limit = GetScreenHeight();
+  NotePlace(canvas.x, canvas.y, canvas.bytes_per_line, canvas.last_row + 1);
 
   PcxInput input(file);
   input.Start(kPcxHeaderBytes);
-  if (header.NPlanes == 1) {
-    // Codes between the header and the colour table's marker byte.
-    DecodeAtDepth<OnePlane>(input, canvas, int64_t(length) - 897);
-  } else {
-    DecodeAtDepth<ThreePlanes>(input, canvas, int64_t(length) - 128);
-  }
+  // Codes between the header and the colour table's marker byte for one plane, up to the end
+  // of the file for three. Encoding 0 stores the rows as they stand, any other value in runs.
+  const bool plain = header.Encoding == 0;
+  const bool one_plane = header.NPlanes == 1;
+  const int64_t budget = int64_t(length) - (one_plane ? 897 : 128);
+  DecodeAtDepth([&](auto bytes) {
+    constexpr int kBytes = decltype(bytes)::value;
+    if (one_plane && plain) {
+      ReadPlainOnePlane<kBytes>(input, canvas, budget);
+    } else if (one_plane) {
+      DecodeOnePlane<kBytes>(input, canvas, budget);
+    } else if (plain) {
+      ReadPlainThreePlanes<kBytes>(input, canvas, budget);
+    } else {
+      DecodeThreePlanes<kBytes>(input, canvas, budget);
+    }
+  });
 }
 
 }  // namespace vorn

@@ -14,7 +14,7 @@ namespace vorn {
 struct PcxHeader {
   uint8_t Manufacturer = 0;  // offset 0: 10 for a PCX file
   uint8_t Version = 0;       // offset 1
-  uint8_t Encoding = 0;      // offset 2: run-length encoding is assumed whatever it says
+  uint8_t Encoding = 0;      // offset 2: 0 plain rows; any other value run-length encoding
   uint8_t BitsPerPixel = 0;  // offset 3: bits per pixel and plane; 8 is drawn
   int16_t Ymin = 0;          // offset 6
   int16_t Ymax = 0;          // offset 10

@@ -10,12 +10,16 @@
 namespace vorn::pc {
 
 // One key as the keyboard delivers it: a character, or an extended key (char 0 and a scan
-// code, as the PC reports arrows and function keys).
+// code, as the PC reports arrows and function keys). A character key is the same key
+// whatever scan code came with it (a host may send "8" with the scan code of its key or
+// without); extended keys are told apart by their scan codes.
 struct Key {
   uint8_t ch = 0;
   uint8_t scan = 0;
   bool extended() const { return ch == 0; }
-  friend bool operator==(const Key&, const Key&) = default;
+  friend bool operator==(const Key& a, const Key& b) {
+    return a.ch == b.ch && (a.ch != 0 || a.scan == b.scan);
+  }
 };
 
 constexpr Key CharKey(char c) { return Key{uint8_t(c), 0}; }

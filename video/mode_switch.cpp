@@ -7,14 +7,10 @@
 //   INT 10h AX=4F03h  current mode (answer in BX)
 //   INT 10h AH=00h    set a VGA mode (AL = 12h or 13h)
 //   INT 33h 000Ch     event mask and routine; 0007h/0008h horizontal/vertical range
-//
-// A mode set carries a shown software cursor over to the new screen (mouse/cursor.h), as a
-// page flip does: the cursor module is the only one that knows what lies under it.
 #include "video/mode_switch.h"
 
 #include <utility>
 
-#include "mouse/cursor.h"
 #include "mouse/mouse_events.h"
 #include "platform/bios.h"
 #include "video/screen_state.h"
@@ -114,17 +110,14 @@ void SetPixelFormat(int16_t code) {
 
 void SetVideoMode(int16_t mode) {
   const uint16_t number = uint16_t(mode);
-  // The cursor's saved background belongs to the screen shown now. The mode that is already
-  // set keeps its screen, so the cursor is taken off it as usual; any other mode starts on a
-  // cleared screen, and the old background is dropped unseen. Either way the cursor is drawn
-  // afresh, in the new depth, once the mode is set.
-  const bool cursor_shown = Screen.Mouse.CursorVisible != 0;
-  if (cursor_shown) {
-    if (CurrentVideoMode() == number) {
-      MouseHide();
-    } else {
-      Screen.Mouse.CursorVisible = 0;
-    }
+  // A shown cursor's saved background belongs to the screen shown now. The mode that is
+  // already set keeps its screen, and the cursor stays on it as it is. Any other mode starts
+  // on a cleared screen, where that background would paste a piece of the old picture: it is
+  // dropped unseen, and the cursor counts as hidden. Either way the mode set draws no cursor;
+  // the next MouseShow builds it for the new depth and draws it over whatever the program has
+  // drawn by then.
+  if (Screen.Mouse.CursorVisible != 0 && CurrentVideoMode() != number) {
+    Screen.Mouse.CursorVisible = 0;
   }
 
   Screen.CursorNeedsInit = 1;
@@ -163,7 +156,6 @@ void SetVideoMode(int16_t mode) {
   Screen.ClipBottom = int16_t(Screen.ModeInfo.YResolution());
 
   InstallMouseRoutine();
-  if (cursor_shown) MouseShow();
 }
 
 void SetActivePage(int16_t page) {

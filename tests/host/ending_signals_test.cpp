@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -52,6 +53,26 @@ TEST(EndingSignalWatch, TheWatchGoneTheSignalsActAsBefore) {
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// While the first signal is being handled (the watch's thread is in `on_signal`, the host not
+// yet closed), a second one of the same kind ends the process at once, as its default action.
+TEST(EndingSignalWatch, ASecondSignalDuringTheFirstsHandlingEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          std::atomic<bool> raised{false};
+          host::EndingSignalWatch watch([&](int) {
+            if (!raised.exchange(true)) raise(signal_number);
+          });
+          raise(signal_number);
+          std::this_thread::sleep_for(3s);  // time enough for both to arrive
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(signal_number), "")
+        << "signal " << signal_number;
+  }
 }
 
 TEST(EndingSignalWatch, EndBySignalEndsTheProcessByIt) {

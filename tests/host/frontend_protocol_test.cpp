@@ -147,6 +147,48 @@ TEST(ThreadedFrontendTest, ATapStaysDownUntilTheProgramHasSeenThePress) {
   EXPECT_EQ(program.passes, (std::vector<bool>{false, true, false}));
 }
 
+// Clicks on a program that has caught up go to the driver at once: the tap hold (100 ms) is
+// waited out only for a program still behind, so ten clicks, each given while the program
+// waits, take far less than their twenty holds would (2 s), and each is seen pressed and
+// then released.
+TEST(ThreadedFrontendTest, ClicksOnAProgramThatHasCaughtUpAreNotHeld) {
+  pc::MachineScope scope(SmallMachine());
+  FakeWindow window(scope.machine());
+  constexpr int kClicks = 10;
+  std::atomic<int> changes{0};
+  pc::Clock::duration delivering{};
+  window.on_present = [&](FakeWindow& w, const pc::Frame&) {
+    if (changes >= 2 * kClicks) return;
+    const auto start = pc::Clock::now();
+    w.DeliverButton(10, 10, pc::kLeftButton, changes % 2 == 0);
+    delivering += pc::Clock::now() - start;
+    ++changes;
+  };
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 1000 && !ended; ++i) std::this_thread::sleep_for(10ms);
+    if (!ended) window.RequestEnd(99);
+  });
+  std::vector<bool> seen;
+  const int status = window.Run([&] {
+    int releases = 0;
+    for (bool was_down = false; releases < kClicks;) {
+      pc::WaitForInputEvent();
+      const bool down = LeftButtonDown();
+      if (down != was_down) seen.push_back(down);
+      if (was_down && !down) ++releases;
+      was_down = down;
+    }
+  });
+  ended = true;
+  watchdog.join();
+  EXPECT_EQ(status, 0);
+  std::vector<bool> expected;
+  for (int i = 0; i < kClicks; ++i) expected.insert(expected.end(), {true, false});
+  EXPECT_EQ(seen, expected);
+  EXPECT_LT(delivering, 1000ms) << "the button changes waited out the tap hold";
+}
+
 TEST(ThreadedFrontendTest, FramesAreAskedForAtTheRefreshOnlyWhileTheProgramRuns) {
   pc::MachineScope scope(SmallMachine());
   FakeWindow window(scope.machine(), 200);

@@ -39,6 +39,38 @@ TEST(PageKeyTest, NamesBecomeThePcKeys) {
   }
 }
 
+// Every named key of the page, with the code the PC keyboard gives it (written out here, so
+// that an entry of the page's table that names the wrong key shows), with and without Ctrl.
+TEST(PageKeyTest, EveryNamedKeyGivesItsPcCode) {
+  struct Case {
+    std::string_view name;
+    pc::Key expected;
+  } cases[] = {
+      {"F1", pc::ExtendedKey(0x3B)},       {"F2", pc::ExtendedKey(0x3C)},
+      {"F3", pc::ExtendedKey(0x3D)},       {"F4", pc::ExtendedKey(0x3E)},
+      {"F5", pc::ExtendedKey(0x3F)},       {"F6", pc::ExtendedKey(0x40)},
+      {"F7", pc::ExtendedKey(0x41)},       {"F8", pc::ExtendedKey(0x42)},
+      {"F9", pc::ExtendedKey(0x43)},       {"F10", pc::ExtendedKey(0x44)},
+      {"F11", pc::ExtendedKey(0x85)},      {"Home", pc::ExtendedKey(0x47)},
+      {"ArrowUp", pc::ExtendedKey(0x48)},  {"PageUp", pc::ExtendedKey(0x49)},
+      {"ArrowLeft", pc::ExtendedKey(0x4B)}, {"ArrowRight", pc::ExtendedKey(0x4D)},
+      {"End", pc::ExtendedKey(0x4F)},      {"ArrowDown", pc::ExtendedKey(0x50)},
+      {"PageDown", pc::ExtendedKey(0x51)}, {"Insert", pc::ExtendedKey(0x52)},
+      {"Delete", pc::ExtendedKey(0x53)},   {"Enter", pc::CharKey(13)},
+      {"Escape", pc::CharKey(27)},         {"Backspace", pc::CharKey(8)},
+      {"Tab", pc::CharKey(9)},
+  };
+  for (const Case& c : cases) {
+    for (const bool ctrl : {false, true}) {
+      const std::optional<pc::Key> key = host::PageKey(c.name, ctrl, false);
+      ASSERT_TRUE(key.has_value()) << c.name << (ctrl ? " with Ctrl" : "");
+      EXPECT_EQ(key->ch, c.expected.ch) << c.name << (ctrl ? " with Ctrl" : "");
+      EXPECT_EQ(key->scan, c.expected.scan) << c.name << (ctrl ? " with Ctrl" : "");
+    }
+    EXPECT_FALSE(host::PageKey(c.name, false, true).has_value()) << c.name << " with Alt";
+  }
+}
+
 TEST(PageKeyTest, KeysThePcDoesNotHaveGiveNothing) {
   for (std::string_view name : {"Shift", "Control", "CapsLock", "F12", "Dead", "é", "Unidentified"}) {
     EXPECT_FALSE(host::PageKey(name, false, false).has_value()) << name;

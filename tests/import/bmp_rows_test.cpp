@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/scan_line.h"
@@ -35,11 +36,12 @@ struct Picture {
   std::vector<uint8_t> file;
 };
 
-Picture RandomPicture(std::mt19937& random) {
+// A picture of random pixels and colour table.
+Picture PictureOf(std::mt19937& random, uint16_t bits, int32_t width, int32_t height) {
   Picture p;
-  p.bits = random() % 2 ? 24 : 8;
-  p.width = int32_t(random() % 700 + 1);
-  p.height = int32_t(random() % 300 + 1);
+  p.bits = bits;
+  p.width = width;
+  p.height = height;
   bmp_test::Bytes b;
   const uint32_t stride = (uint32_t(p.width) * (p.bits / 8) + 3) & ~3u;
   b.u16(0x4D42).u32(0).u32(0).u32(kDataStart);  // bfType, bfSize, reserved, bfOffBits
@@ -47,6 +49,14 @@ Picture RandomPicture(std::mt19937& random) {
   for (int i = 0; i < 256 * 4; ++i) b.u8(uint8_t(random()));  // 256 entries, for 8 bits
   for (uint32_t i = 0; i < stride * uint32_t(p.height); ++i) b.u8(uint8_t(random()));
   p.file = std::move(b.data);
+  return p;
+}
+
+Picture RandomPicture(std::mt19937& random) {
+  const uint16_t bits = random() % 2 ? 24 : 8;
+  const int32_t width = int32_t(random() % 700 + 1);
+  const int32_t height = int32_t(random() % 300 + 1);
+  Picture p = PictureOf(random, bits, width, height);
   // Now and then cut short, in the middle of a row or at its start.
   if (random() % 3 == 0) p.file.resize(kDataStart + random() % (p.file.size() - kDataStart));
   return p;
@@ -107,7 +117,9 @@ class BmpRowsAgainstPlain : public MachineTest, public ::testing::WithParamInter
       std::string name = "C:\\PIC.BMP";
       LoadImage(name, x, y);
     }
-    return {memory.begin(), memory.end()};
+    // Asked for again: a guarded window stores back what it holds when memory is looked at.
+    const std::span<const uint8_t> shown = std::as_const(machine().video()).memory();
+    return {shown.begin(), shown.end()};
   }
 };
 
@@ -124,6 +136,32 @@ TEST_P(BmpRowsAgainstPlain, EveryBitmapDrawsAsRowByRowReadsAndScanLinesWould) {
                                    << "x" << p.bits << ", " << p.file.size() << " bytes, at " << x
                                    << "," << y << ", " << depth << " bits"
                                    << (keyed ? ", keyed" : "");
+    }
+  }
+}
+
+// Rows as long as a block of rows or longer: a 24-bit row of more than 21845 pixels is over
+// 64 KB, a block holds it alone; the widest 8-bit rows (32767 pixels) fill a block two at a
+// time. Drawn with their left and with their right end on the screen.
+TEST_P(BmpRowsAgainstPlain, RowsOfABlockAndLongerDrawAsRowByRowReadsWould) {
+  std::mt19937 random(5 + GetParam());
+  struct Wide {
+    uint16_t bits;
+    int32_t width;
+  };
+  for (const Wide w : {Wide{8, 32767}, Wide{24, 21846}, Wide{24, 32767}}) {
+    const Picture p = PictureOf(random, w.bits, w.width, 3);
+    for (const int16_t x : {int16_t(0), int16_t(640 - w.width)}) {
+      for (int16_t depth : {8, 15, 16, 24, 32}) {
+        const std::vector<uint8_t> plain = Screen(p, depth, x, 1, false, true);
+        const std::vector<uint8_t> loaded = Screen(p, depth, x, 1, false, false);
+        ASSERT_TRUE(plain == loaded) << p.width << "x" << p.height << "x" << p.bits << " at "
+                                     << x << ", " << depth << " bits";
+        if (w.bits == 8 || depth != 8) {
+          ASSERT_TRUE(std::any_of(plain.begin(), plain.end(), [](uint8_t b) { return b != 0x5A; }))
+              << "nothing drawn at " << depth << " bits";
+        }
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/bmp_fixtures.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -152,6 +153,45 @@ TEST_P(BmpHeaderSize, ColourTableIsReadRightAfterTheInfoHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpHeaderSize, ::testing::Values(40u, 52u, 108u, 124u));
 
+// Mended: an OS/2 2.x info header of 16 to 39 bytes is followed by its colour table, and the
+// fields it does not hold (biCompression among them) read as zero, on every screen. Entry 0
+// of the table is not black: read as biCompression, it would refuse the file.
+class BmpOs2Header : public BmpTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(BmpOs2Header, ColourTableFollowsTheShortHeaderAndAbsentFieldsReadAsZero) {
+  const int16_t depth = GetParam();
+  for (uint32_t size : {16u, 20u, 24u, 36u}) {
+    for (uint16_t bits : {8, 4}) {
+      Boot(pc::MachineConfig{});
+      SetMode(depth);
+      BitmapParts parts;
+      parts.width = 4, parts.height = 2, parts.bits = bits, parts.biSize = size;
+      parts.palette = Palette(bits == 8 ? 256 : 16);
+      parts.rows = {Row(bits, {5, 6, 7, 0}, 4), Row(bits, {1, 2, 3, 12}, 4)};  // bottom, top
+      const std::string what = "biSize " + std::to_string(size) + ", " + std::to_string(bits) +
+                               " bits, depth " + std::to_string(depth);
+      ASSERT_EQ(Load("OS2.BMP", Bitmap(parts), 2, 1), std::nullopt) << what;
+      const std::vector<int> rows[2] = {{1, 2, 3, 12}, {5, 6, 7, 0}};
+      const auto dac = machine().video().dac();
+      for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          const int index = rows[r][size_t(c)];
+          const Rgb& entry = parts.palette[size_t(index)];
+          EXPECT_EQ(GetPixel(int16_t(2 + c), int16_t(1 + r)), depth == 8 ? index : Colour(entry))
+              << what << ", row " << r << ", column " << c;
+          if (depth == 8) {
+            EXPECT_EQ(dac[3 * size_t(index)], entry.r / 4) << what;
+          }
+        }
+      }
+      EXPECT_EQ(GetPixel(6, 1), marker_) << what;
+      EXPECT_EQ(GetPixel(2, 3), marker_) << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BmpOs2Header, ::testing::Values<int16_t>(8, 15, 16, 24, 32));
+
 struct StrideCase {
   uint16_t bits;
   int32_t width;
@@ -251,8 +291,17 @@ TEST_F(BmpTest, TrueColourOnPaletteScreenDrawsNothing) {
   parts.width = 10, parts.height = 2, parts.bits = 24;
   parts.rows = {Row(24, std::vector<int>(10, 4), 32), Row(24, std::vector<int>(10, 5), 32)};
   ASSERT_EQ(Load("T24.BMP", Bitmap(parts)), std::nullopt);
+  EXPECT_EQ(LoadReason(),
+            "a 24-bit bitmap on an 8-bit screen; 24-bit bitmaps are drawn on screens of 15, 16, "
+            "24 and 32 bits");
   for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(int16_t(x), 0), kMarker8);
   EXPECT_EQ(machine().video().dac(), dac_before);
+  // The next load that draws has nothing to say.
+  parts.bits = 8, parts.palette = Palette(256);
+  parts.rows = {Row(8, std::vector<int>(10, 4), 12), Row(8, std::vector<int>(10, 5), 12)};
+  ASSERT_EQ(Load("P8.BMP", Bitmap(parts)), std::nullopt);
+  EXPECT_EQ(GetPixel(0, 0), 5);
+  EXPECT_EQ(LoadReason(), "");
 }
 
 // A 1 x 20 image whose row r (from the top) is colour r % 8 with its blue moved by r.
@@ -304,6 +353,7 @@ struct SilentCase {
   const char* what;
   uint16_t bits;
   int32_t width, height;
+  const char* reason;  // what the reader says of it
 };
 std::ostream& operator<<(std::ostream& out, const SilentCase& c) { return out << c.what; }
 
@@ -316,6 +366,7 @@ TEST_P(BmpSilent, VariantsThatAreNotDrawnReturnQuietly) {
   parts.width = c.width, parts.height = c.height, parts.bits = c.bits;
   parts.rows.assign(4, std::vector<uint8_t>(16, 0x77));
   ASSERT_EQ(Load("SILENT.BMP", Bitmap(parts)), std::nullopt) << c.what;
+  EXPECT_EQ(LoadReason(), c.reason) << c.what;
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(int16_t(x), int16_t(y)), marker_) << c.what;
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
@@ -323,15 +374,21 @@ TEST_P(BmpSilent, VariantsThatAreNotDrawnReturnQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BmpSilent,
-    ::testing::Values(SilentCase{"16-bit", 16, 2, 2}, SilentCase{"32-bit", 32, 2, 2},
-                      SilentCase{"top-down", 24, 2, -2}, SilentCase{"no rows", 24, 2, 0},
-                      SilentCase{"no columns", 24, 0, 2}, SilentCase{"negative width", 8, -5, 2},
-                      SilentCase{"2-bit", 2, 2, 2}));
+    ::testing::Values(
+        SilentCase{"16-bit", 16, 2, 2, "a 16-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+        SilentCase{"32-bit", 32, 2, 2, "a 32-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"},
+        SilentCase{"top-down", 24, 2, -2,
+                   "a top-down bitmap (negative height); only bottom-up ones are drawn"},
+        SilentCase{"no rows", 24, 2, 0, "a bitmap of 2 x 0 pixels"},
+        SilentCase{"no columns", 24, 0, 2, "a bitmap of 0 x 2 pixels"},
+        SilentCase{"negative width", 8, -5, 2, "a bitmap of -5 x 2 pixels"},
+        SilentCase{"2-bit", 2, 2, 2, "a 2-bit bitmap; bitmaps of 1, 4, 8 and 24 bits are drawn"}));
 
 struct FatalCase {
   const char* what;
   std::vector<uint8_t> bytes;
   const char* file;
+  std::string reason;  // the reason the reader gives with the message
 };
 std::ostream& operator<<(std::ostream& out, const FatalCase& c) { return out << c.what; }
 
@@ -344,6 +401,7 @@ TEST_P(BmpFatal, EndsWithUnknownType) {
   SetMode(32);
   EXPECT_EQ(Load(c.file, c.bytes), pc::kExitFailure) << c.what;
   EXPECT_EQ(frontend.echoed(), std::vector<std::string>{"Unknown type."}) << c.what;
+  EXPECT_EQ(LoadReason(), c.reason) << c.what;
   EXPECT_EQ(machine().video().current_mode(), 0x03);
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
 }
@@ -365,10 +423,25 @@ std::vector<uint8_t> BitFields() {
   parts.bits = 32, parts.compression = 3;
   return Bitmap(parts);
 }
-std::vector<uint8_t> NotBm() {
+std::vector<uint8_t> Signed(char first, char second) {
   std::vector<uint8_t> file = Bitmap(Plain24(2, 2));
-  file[1] = 'A';
+  file[0] = uint8_t(first), file[1] = uint8_t(second);
   return file;
+}
+std::vector<uint8_t> Compressed(uint32_t compression, uint32_t biSize = 40) {
+  BitmapParts parts = Plain24(2, 2);
+  parts.compression = compression, parts.biSize = biSize;
+  return Bitmap(parts);
+}
+// An OS/2 1.x bitmap: a 12-byte BITMAPCOREHEADER (16-bit width and height), a table of
+// 3-byte entries, then the rows.
+std::vector<uint8_t> Os2Core() {
+  bmp_test::Bytes file;
+  file.u16(0x4D42).u32(14 + 12 + 6 + 4).u16(0).u16(0).u32(14 + 12 + 6);  // file header
+  file.u32(12).u16(2).u16(1).u16(1).u16(1);  // bcSize, bcWidth, bcHeight, bcPlanes, bcBitCount
+  file.raw({0, 0, 0, 0xFF, 0xFF, 0xFF});    // two RGBTRIPLE entries
+  file.raw({0x80, 0, 0, 0});                 // one row
+  return file.data;
 }
 std::vector<uint8_t> Directory(uint16_t type, uint16_t count) {
   bmp_test::Bytes file;
@@ -377,22 +450,47 @@ std::vector<uint8_t> Directory(uint16_t type, uint16_t count) {
   return file.data;
 }
 
+const std::string kUncompressed = "; the readers draw uncompressed bitmaps of 1, 4, 8 and 24 bits";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BmpFatal,
-    ::testing::Values(FatalCase{"RLE8", Rle8(), "RLE.BMP"},
-                      FatalCase{"bit fields", BitFields(), "BF.BMP"},
-                      FatalCase{"type BA", NotBm(), "BA.BMP"},
-                      FatalCase{"empty file", {}, "EMPTY.BMP"},
-                      FatalCase{"one byte", {'B'}, "SHORT.BMP"},
-                      // Mended: sizes a file can claim are bounded before any allocation.
-                      FatalCase{"width 40000", Bitmap(Plain24(40000, 1)), "WIDE.BMP"},
-                      FatalCase{"height 40000", Bitmap(Plain24(1, 40000)), "HIGH.BMP"},
-                      FatalCase{"width 2^31-1", Bitmap(Plain24(0x7FFFFFFF, 1)), "HUGE.BMP"},
-                      FatalCase{"icon type 0", Directory(0, 1), "T0.ICO"},
-                      FatalCase{"icon type 3", Directory(3, 1), "T3.CUR"},
-                      FatalCase{"empty icon file", {}, "EMPTY.ICO"},
-                      FatalCase{"idCount 0", Directory(1, 0), "N0.ICO"},
-                      FatalCase{"idCount 40000", Directory(1, 40000), "NBIG.ICO"}));
+    ::testing::Values(
+        FatalCase{"RLE8", Rle8(), "RLE.BMP", "an RLE8-compressed bitmap" + kUncompressed},
+        FatalCase{"RLE4", Compressed(2), "RLE4.BMP", "an RLE4-compressed bitmap" + kUncompressed},
+        FatalCase{"bit fields", BitFields(), "BF.BMP", "a bit-field bitmap" + kUncompressed},
+        FatalCase{"JPEG", Compressed(4), "JPEG.BMP", "a JPEG inside a bitmap" + kUncompressed},
+        FatalCase{"PNG", Compressed(5), "PNG.BMP", "a PNG inside a bitmap" + kUncompressed},
+        FatalCase{"OS/2 2.x RLE24", Compressed(4, 64), "RLE24.BMP",
+                  "an RLE24-compressed OS/2 bitmap" + kUncompressed},
+        FatalCase{"compression 9", Compressed(9), "C9.BMP",
+                  "a bitmap of compression 9" + kUncompressed},
+        FatalCase{"type BA", Signed('B', 'A'), "BA.BMP",
+                  "an OS/2 bitmap array (\"BA\"); the readers draw single bitmaps, which start "
+                  "with \"BM\""},
+        FatalCase{"type PNG", Signed('\x89', 'P'), "SIG.BMP",
+                  "the file starts with \"\\x89P\", where a bitmap starts with \"BM\""},
+        FatalCase{"OS/2 1.x", Os2Core(), "CORE.BMP",
+                  "an OS/2 1.x bitmap (a 12-byte header); the readers draw bitmaps whose info "
+                  "header holds 16 bytes or more"},
+        FatalCase{"empty file", {}, "EMPTY.BMP", "the file is empty"},
+        FatalCase{"one byte", {'B'}, "SHORT.BMP", "the file holds 1 byte, too few for a bitmap"},
+        // Mended: sizes a file can claim are bounded before any allocation.
+        FatalCase{"width 40000", Bitmap(Plain24(40000, 1)), "WIDE.BMP",
+                  "a bitmap of 40000 x 1 pixels; the readers draw up to 32767 x 32767"},
+        FatalCase{"height 40000", Bitmap(Plain24(1, 40000)), "HIGH.BMP",
+                  "a bitmap of 1 x 40000 pixels; the readers draw up to 32767 x 32767"},
+        FatalCase{"width 2^31-1", Bitmap(Plain24(0x7FFFFFFF, 1)), "HUGE.BMP",
+                  "a bitmap of 2147483647 x 1 pixels; the readers draw up to 32767 x 32767"},
+        FatalCase{"3000000 x 2000000", Bitmap(Plain24(3000000, 2000000)), "CLAIM.BMP",
+                  "a bitmap of 3000000 x 2000000 pixels; the readers draw up to 32767 x 32767"},
+        FatalCase{"icon type 0", Directory(0, 1), "T0.ICO",
+                  "an icon directory of type 0; icons are of type 1 and cursors of type 2"},
+        FatalCase{"icon type 3", Directory(3, 1), "T3.CUR",
+                  "an icon directory of type 3; icons are of type 1 and cursors of type 2"},
+        FatalCase{"empty icon file", {}, "EMPTY.ICO", "the file is empty"},
+        FatalCase{"idCount 0", Directory(1, 0), "N0.ICO", "an icon directory that lists no images"},
+        FatalCase{"idCount 40000", Directory(2, 40000), "NBIG.ICO",
+                  "a cursor directory that lists 40000 images; up to 32767 are read"}));
 
 // An icon image of `width` x `rows.size()` pixels whose mask rows are 0xFF.
 IconImage Image(uint16_t bits, int32_t width, std::vector<std::vector<uint8_t>> rows) {
@@ -446,6 +544,9 @@ TEST_F(BmpTest, IconWithoutPaletteImageReturnsQuietly) {
   SetMode(32);
   const IconImage rgb = Image(24, 2, {Row(24, {5, 6}, 8)});
   ASSERT_EQ(Load("RGB.ICO", IconFile(1, {rgb})), std::nullopt);
+  EXPECT_EQ(LoadReason(),
+            "an icon of one 24-bit image; icons and cursors are drawn from an 8-, 4- or 1-bit "
+            "image");
   EXPECT_EQ(GetPixel(0, 0), marker_);
   EXPECT_EQ(pc::Pc().files().open_count(), 0);
 }

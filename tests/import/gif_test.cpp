@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "import/gif_reader.h"
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
@@ -482,6 +483,9 @@ TEST_F(GifTest, BlockWithoutTerminatorEndsWithTheBlockError) {
   ASSERT_FALSE(end.echoed.empty());
   EXPECT_EQ(end.echoed.front(),
             "GIF Decode Error: Terminator block not found(Block type:4A) pos: 100");
+  EXPECT_EQ(LoadReason(),
+            "a block of unknown kind 47 (hex) at position 20 whose data is not followed by 0; "
+            "blocks are images (2C), extensions (21) and the trailer (3B)");
 }
 
 TEST_F(GifTest, ImagesFollowOneAnotherAndRepeatStartsAgain) {
@@ -546,6 +550,7 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
   EXPECT_EQ(end.echoed, (std::vector<std::string>{
                             "D:\\NONE.GIF: no such file in " + folder.string(),
                             "GIF Decode Error: Unexpected end of file pos: 1"}));
+  EXPECT_EQ(LoadReason(), "the file is empty");
   EXPECT_TRUE(std::filesystem::is_empty(folder));  // nothing was created
   std::filesystem::remove_all(folder);
 
@@ -558,6 +563,7 @@ TEST_F(GifTest, MissingOrCutFilesEndWithTheEndOfFileError) {
   EXPECT_EQ(end.status, pc::kExitFailure);
   ASSERT_FALSE(end.echoed.empty());
   EXPECT_EQ(end.echoed.front(), "GIF Decode Error: Unexpected end of file pos: 41");
+  EXPECT_EQ(LoadReason(), "the file is cut short: it ends inside a block, after 40 bytes");
 }
 
 TEST_F(GifTest, DataThatEndsWhileCodesAreNeededStopsTheImageQuietly) {
@@ -644,18 +650,46 @@ TEST_F(GifTest, ChainLongerThanTheStackEndsTheImage) {
   EXPECT_EQ(Screen.TransparentColour, -1);
 }
 
-TEST_F(GifTest, RowsPastTheImageHeightStayInsideTheBuffers) {
-  Mode(32);
-  // Height 2 with data for four rows: the row at the bottom end is still decoded (the image
-  // is complete when the row is above it), the one after it is not.
-  const Bytes file = Join({Header(2, 2, 0x80 | 1, 0), ColourTable(4),
-                           ImageDescriptor(0, 0, 2, 2, 0),
-                           ImageData(2, LiteralCodes({1, 1, 2, 2, 3, 3, 1, 2}, 2)), kTrailer});
-  ASSERT_EQ(Load(file).status, -1);
-  EXPECT_EQ(GetPixel(0, 0), Colour32(1));
-  EXPECT_EQ(GetPixel(1, 1), Colour32(2));
-  EXPECT_EQ(GetPixel(0, 2), Colour32(3));
-  EXPECT_EQ(GetPixel(0, 3), 0);
+// Codes left over after the image's last row draw nothing below it, whatever its height, on
+// every screen, interlaced or not: an image of height 0 draws no row at all.
+TEST_F(GifTest, CodesLeftOverDrawNothingBelowTheImage) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    for (const bool interlaced : {false, true}) {
+      for (int height : {0, 1, 2, 3, 9}) {
+        const int top = 1;
+        Boot(pc::MachineConfig{});
+        Mode(depth);
+        // Two columns per row, and indices for three rows more than the image holds.
+        Bytes indices;
+        for (int k = 0; k < 2 * (height + 3); ++k) indices.push_back(uint8_t(1 + k / 2 % 8));
+        const Bytes file = Join({Header(2, 16, 0x80 | 3, 15), ColourTable(16),
+                                 ImageDescriptor(0, top, 2, height, interlaced ? 0x40 : 0),
+                                 ImageData(4, LiteralCodes(indices, 4)), kTrailer});
+        ASSERT_EQ(Load(file).status, -1);
+        const auto colour = [&](int i) {
+          const auto e = Entry(i);
+          return depth == 8 ? i : PixelToColour(RgbToPixel(e[0], e[1], e[2]));
+        };
+        const std::string what = std::to_string(depth) + " bits, height " +
+                                 std::to_string(height) + (interlaced ? ", interlaced" : "");
+        for (int r = 0; r < 17; ++r) {
+          const bool inside = r >= top && r < top + height;
+          for (int c = 0; c < 2; ++c) {
+            if (inside) {
+              EXPECT_NE(GetPixel(int16_t(c), int16_t(r)), colour(15)) << what << ", row " << r;
+            } else {
+              EXPECT_EQ(GetPixel(int16_t(c), int16_t(r)), r < 16 ? colour(15) : 0)
+                  << what << ", row " << r;
+            }
+          }
+        }
+        if (!interlaced) {
+          for (int k = 0; k < height; ++k)
+            EXPECT_EQ(GetPixel(0, int16_t(top + k)), colour(1 + k % 8)) << what << ", row " << k;
+        }
+      }
+    }
+  }
 }
 
 // Comparison with reference decodes ------------------------------------------------------

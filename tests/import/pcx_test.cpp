@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "import/pcx_reader.h"
 #include "platform/bios.h"
@@ -42,6 +43,7 @@ struct PcxFields {
   int16_t ymax = 0;
   uint8_t planes = 1;
   int16_t bytes_per_line = 4;
+  uint8_t encoding = 1;  // 1 run-length, 0 plain rows
 };
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, int value) {
@@ -60,7 +62,7 @@ std::vector<uint8_t> PcxFile(const PcxFields& f, const std::vector<uint8_t>& dat
   file.reserve(128 + data.size() + 1 + 768);
   file[0] = f.manufacturer;        // Manufacturer
   file[1] = 5;                     // Version
-  file[2] = 1;                     // Encoding: run-length
+  file[2] = f.encoding;            // Encoding
   file[3] = f.bits_per_pixel;      // BitsPerPixel
   Put16(file, 4, 0);               // Xmin
   Put16(file, 6, f.ymin);          // Ymin
@@ -340,6 +342,8 @@ TEST_F(PcxTest, OtherPlaneCountsDrawNothingAndShowNothing) {
       EXPECT_EQ(end.status, -1) << int(planes) << ", " << length << " bytes";
       EXPECT_TRUE(end.echoed.empty()) << int(planes) << ", " << length << " bytes";
       EXPECT_EQ(GetPixel(0, 0), 0) << int(planes);
+      EXPECT_EQ(LoadReason(), "a PCX picture of " + std::to_string(planes) +
+                                  " planes; pictures of one and of three planes are drawn");
     }
   }
 }
@@ -444,10 +448,60 @@ TEST_P(PcxEveryScreen, ThreePlanesKeepEveryPlane) {
 }
 INSTANTIATE_TEST_SUITE_P(Screens, PcxEveryScreen, ::testing::ValuesIn(kEveryScreen));
 
+// Encoding 0: the rows as they stand, BytesPerLine bytes a plane; bytes from 0xC0 up are
+// pixels like any other, and nothing is drawn right of the line or below the last row.
+TEST_F(PcxTest, EncodingZeroIsReadAsPlainRowsOnEveryScreen) {
+  for (int depth : {8, 15, 16, 24, 32}) {
+    Boot(pc::MachineConfig{});
+    Mode(depth);
+    const auto colour = [&](int i) {
+      const auto e = TableEntry(i);
+      return depth == 8 ? i : RgbToColour(e[0], e[1], e[2]);
+    };
+    PcxFields one;
+    one.encoding = 0;
+    one.bytes_per_line = 5;
+    one.ymax = 2;
+    const std::vector<uint8_t> rows = {0xC5, 7, 0xFF, 0xC0, 1,      // row 0
+                                       0xC1, 0xC1, 2, 0xE0, 0xDF,   // row 1
+                                       9, 0xFE, 0xC3, 4, 0xC2};     // row 2
+    ASSERT_EQ(Load(PcxFile(one, rows), 3, 2).status, -1) << depth;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(GetPixel(int16_t(3 + c), int16_t(2 + r)), colour(rows[size_t(5 * r + c)]))
+            << depth << " bits, row " << r << ", column " << c;
+      for (int c = 5; c < 70; ++c)
+        ASSERT_EQ(GetPixel(int16_t(3 + c), int16_t(2 + r)), 0) << depth << ", column " << c;
+    }
+    EXPECT_EQ(GetPixel(3, 5), 0) << depth << ": the marker and table are not drawn";
+
+    PcxFields three;
+    three.encoding = 0;
+    three.planes = 3;
+    three.bytes_per_line = 2;
+    three.ymax = 1;
+    const std::vector<uint8_t> planes = {0xC8, 200, 0x10, 0xFC, 0xD0, 0xC1,   // row 0 R, G, B
+                                         0xC2, 0x30, 0x40, 0xE5, 0x50, 0xFF};  // row 1
+    ASSERT_EQ(Load(PcxFile(three, planes), 0, 10).status, -1) << depth;
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const uint8_t red = planes[size_t(6 * r + c)], green = planes[size_t(6 * r + 2 + c)],
+                      blue = planes[size_t(6 * r + 4 + c)];
+        EXPECT_EQ(GetPixel(int16_t(c), int16_t(10 + r)),
+                  depth == 8 ? blue : RgbToColour(red, green, blue))
+            << depth << " bits, three planes, row " << r << ", column " << c;
+      }
+      EXPECT_EQ(GetPixel(2, int16_t(10 + r)), 0) << depth;
+    }
+    EXPECT_EQ(GetPixel(0, 12), 0) << depth;
+  }
+}
+
 struct RefusedCase {
   const char* what;
   std::vector<uint8_t> file;
   std::string message;
+  std::string reason;  // the reason the reader gives with it
 };
 
 PcxFields With(uint8_t manufacturer, uint8_t bits, int16_t bytes_per_line = 4, uint8_t planes = 1) {
@@ -464,21 +518,34 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& file, size_t bytes) {
 }
 
 TEST_F(PcxTest, RefusedFilesEndWithTheirMessageAndFailureStatus) {
+  const std::string too_short =
+      "; one plane needs 898 or more: the header, its data, the marker byte and the 768-byte "
+      "colour table";
+  const std::string line_length = "; lines of 1 to 10922 bytes a plane are read";
   const std::vector<RefusedCase> cases = {
-      {"manufacturer 11", PcxFile(With(11, 8), {1}), "Unknown type."},
-      {"4 bits per pixel", PcxFile(With(10, 4), {1}), "Not an 8 bit image."},
-      {"both wrong: manufacturer first", PcxFile(With(11, 1), {1}), "Unknown type."},
-      {"header only", Prefix(PcxFile(With(10, 8), {}), 128), "PCX file too short."},
-      {"four bytes", {10, 5, 1, 8}, "PCX file too short."},
-      {"table cut short", Prefix(PcxFile(With(10, 8), {}), 895), "PCX file too short."},
+      {"manufacturer 11", PcxFile(With(11, 8), {1}), "Unknown type.",
+       "the file starts with the byte 11, where a PCX file starts with 10"},
+      {"4 bits per pixel", PcxFile(With(10, 4), {1}), "Not an 8 bit image.",
+       "a PCX picture of 4 bits per pixel and plane; pictures of 8 are drawn"},
+      {"both wrong: manufacturer first", PcxFile(With(11, 1), {1}), "Unknown type.",
+       "the file starts with the byte 11, where a PCX file starts with 10"},
+      {"header only", Prefix(PcxFile(With(10, 8), {}), 128), "PCX file too short.",
+       "a one-plane picture of 128 bytes" + too_short},
+      {"four bytes", {10, 5, 1, 8}, "PCX file too short.",
+       "the file holds 4 bytes, fewer than the 128 of a PCX header"},
+      {"table cut short", Prefix(PcxFile(With(10, 8), {}), 895), "PCX file too short.",
+       "a one-plane picture of 895 bytes" + too_short},
       // One plane needs a data byte, the marker and the table after the header.
-      {"one plane, 896 bytes", Prefix(PcxFile(With(10, 8), {}), 896), "PCX file too short."},
+      {"one plane, 896 bytes", Prefix(PcxFile(With(10, 8), {}), 896), "PCX file too short.",
+       "a one-plane picture of 896 bytes" + too_short},
       {"three planes, header cut short", Prefix(PcxFile(With(10, 8, 4, 3), {}), 127),
-       "PCX file too short."},
-      {"BytesPerLine 0", PcxFile(With(10, 8, 0), {1}), "Bad PCX line length."},
-      {"BytesPerLine -1", PcxFile(With(10, 8, -1), {1}), "Bad PCX line length."},
+       "PCX file too short.", "the file holds 127 bytes, fewer than the 128 of a PCX header"},
+      {"BytesPerLine 0", PcxFile(With(10, 8, 0), {1}), "Bad PCX line length.",
+       "BytesPerLine 0" + line_length},
+      {"BytesPerLine -1", PcxFile(With(10, 8, -1), {1}), "Bad PCX line length.",
+       "BytesPerLine -1" + line_length},
       {"3 x BytesPerLine above 32767", PcxFile(With(10, 8, 10923, 3), {1}),
-       "Bad PCX line length."},
+       "Bad PCX line length.", "BytesPerLine 10923" + line_length},
   };
   for (const RefusedCase& c : cases) {
     Boot(pc::MachineConfig{});
@@ -487,6 +554,7 @@ TEST_F(PcxTest, RefusedFilesEndWithTheirMessageAndFailureStatus) {
     EXPECT_EQ(end.status, pc::kExitFailure) << c.what;
     ASSERT_FALSE(end.echoed.empty()) << c.what;
     EXPECT_EQ(end.echoed.front(), c.message) << c.what;
+    EXPECT_EQ(LoadReason(), c.reason) << c.what;
   }
 }
 

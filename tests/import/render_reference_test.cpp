@@ -289,6 +289,9 @@ TEST_F(RenderTest, SixteenBitScreenShowsFiveSixFiveChannels) {
 struct CorpusCase {
   const char* path;  // under the corpus folder
   enum Outcome { kReference, kNothing, kUnknownType } outcome;
+  // kReference: the file whose reference decode is compared, when not the file's own (a
+  // variant of the same picture); kUnknownType: the reason vorn-render adds.
+  const char* other = nullptr;
 };
 std::ostream& operator<<(std::ostream& out, const CorpusCase& c) { return out << c.path; }
 
@@ -306,7 +309,8 @@ TEST_P(PublicFiles, MatchTheAgreedDecode) {
     case CorpusCase::kReference: {
       ASSERT_EQ(rendered.status, 0) << rendered.errors;
       ASSERT_TRUE(rendered.picture);
-      const std::optional<Picture> reference = ReadPng(input.string() + ".ref.png");
+      const fs::path decoded = c.other ? corpus / c.other : input;
+      const std::optional<Picture> reference = ReadPng(decoded.string() + ".ref.png");
       ASSERT_TRUE(reference) << "no reference decode beside " << c.path;
       ExpectPicture(*rendered.picture, *reference, 0, 0, c.path);
       break;
@@ -323,7 +327,8 @@ TEST_P(PublicFiles, MatchTheAgreedDecode) {
     }
     case CorpusCase::kUnknownType:
       EXPECT_EQ(rendered.status, 1);
-      EXPECT_EQ(rendered.errors, "vorn-render: " + input.string() + ": Unknown type.\n");
+      EXPECT_EQ(rendered.errors,
+                "vorn-render: " + input.string() + ": Unknown type. (" + c.other + ")\n");
       EXPECT_FALSE(rendered.picture) << "no PNG after a failure";
       break;
   }
@@ -358,15 +363,27 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusCase{"SDL_image/test/sample.bmp", CorpusCase::kReference},
         CorpusCase{"Pillow/Tests/images/hopper.ico", CorpusCase::kReference},
         CorpusCase{"Pillow/Tests/images/black_and_white.ico", CorpusCase::kReference},
+        // OS/2 2.x: the colour table follows the 16-byte header, the absent fields are zero.
+        CorpusCase{"bmpsuite-2.8/q/pal8os2v2-16.bmp", CorpusCase::kReference,
+                   "bmpsuite-2.8/q/pal8os2v2-40sz.bmp"},
         // Variants that are not drawn: top-down, 16 and 32 bits, icons of 24 bits.
         CorpusCase{"bmpsuite-2.8/g/pal8topdown.bmp", CorpusCase::kNothing},
         CorpusCase{"bmpsuite-2.8/g/rgb16.bmp", CorpusCase::kNothing},
         CorpusCase{"bmpsuite-2.8/g/rgb32.bmp", CorpusCase::kNothing},
         CorpusCase{"SDL_image/test/sample.ico", CorpusCase::kNothing},
-        // Compressed bitmaps end the program.
-        CorpusCase{"bmpsuite-2.8/g/pal8rle.bmp", CorpusCase::kUnknownType},
-        CorpusCase{"bmpsuite-2.8/g/pal4rle.bmp", CorpusCase::kUnknownType},
-        CorpusCase{"bmpsuite-2.8/g/rgb32bfdef.bmp", CorpusCase::kUnknownType}));
+        // Compressed bitmaps and OS/2 1.x headers end the program, and the tool says why.
+        CorpusCase{"bmpsuite-2.8/g/pal8rle.bmp", CorpusCase::kUnknownType,
+                   "an RLE8-compressed bitmap; the readers draw uncompressed bitmaps of 1, 4, 8 "
+                   "and 24 bits"},
+        CorpusCase{"bmpsuite-2.8/g/pal4rle.bmp", CorpusCase::kUnknownType,
+                   "an RLE4-compressed bitmap; the readers draw uncompressed bitmaps of 1, 4, 8 "
+                   "and 24 bits"},
+        CorpusCase{"bmpsuite-2.8/g/rgb32bfdef.bmp", CorpusCase::kUnknownType,
+                   "a bit-field bitmap; the readers draw uncompressed bitmaps of 1, 4, 8 and 24 "
+                   "bits"},
+        CorpusCase{"bmpsuite-2.8/g/pal8os2.bmp", CorpusCase::kUnknownType,
+                   "an OS/2 1.x bitmap (a 12-byte header); the readers draw bitmaps whose info "
+                   "header holds 16 bytes or more"}));
 
 }  // namespace
 

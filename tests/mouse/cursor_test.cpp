@@ -2,8 +2,10 @@
 // pixel the cursor leaves alone, draws or restores can be told apart in every depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -346,51 +348,73 @@ TEST_P(CursorTest, HidingAfterTheReturnToTextPaintsNothing) {
   EXPECT_EQ(Watched(), after_restore);
 }
 
-// A mode set with the cursor shown: the new screen starts black, and the cursor on it is the
-// new depth's arrow over black, with nothing of the old picture under or around it, also
-// after it moves and when it is hidden. The same depth at another size keeps the pixel size,
-// so old background bytes would fit exactly; another depth would reinterpret them.
-TEST_P(CursorTest, AModeSetUnderTheShownCursorPastesNothingOfTheOldScreen) {
+// The arrow as Look shows it over the pattern: -1 where it is transparent, else black or the
+// depth's white.
+std::vector<int64_t> Arrow(uint32_t white) {
+  const uint16_t mask[16] = {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+                             0x003F, 0x003F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F};
+  const uint16_t bits[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+                             0x7F80, 0x7800, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+  std::vector<int64_t> look;
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 16; ++c) {
+      const uint16_t bit = uint16_t(0x8000 >> c);
+      look.push_back((mask[r] & bit) ? -1 : (bits[r] & bit) ? int64_t(white) : 0);
+    }
+  }
+  return look;
+}
+
+// A mode set with the cursor shown, then a program that draws its screen and shows the
+// cursor: the mode set draws nothing and pastes nothing, the show draws the new depth's arrow
+// over the program's picture, and moving and hiding the cursor change nothing else. The same
+// depth at another size keeps the pixel size, so an old background would fit exactly; another
+// depth would reinterpret it.
+TEST_P(CursorTest, AModeSetUnderTheShownCursorLeavesTheCursorToTheNextShow) {
   for (const Depth& next : kDepths) {
+    const std::string pair = std::to_string(GetParam().bits) + " to " + std::to_string(next.bits);
     SetMode(GetParam().bits);
     Point(100, 50);
     MouseShow();
     int16_t depth = next.bits;
     SetMode800x600(depth);
     ASSERT_EQ(depth, next.bits);
-    MouseShow();  // as a program does after a mode set; the cursor is already drawn
+    const auto after_mode_set = Watched();
+    EXPECT_TRUE(std::all_of(after_mode_set.begin(), after_mode_set.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << pair << ": the mode set drew something";
 
-    // Every pixel of the first page that is not black, with its value.
-    auto lit = [&] {
-      std::set<std::tuple<int, int, uint32_t>> out;
-      const auto bytes = Watched();
-      for (int y = 0; y < Height(); ++y) {
-        for (int x = 0; x < Width(); ++x) {
-          if (uint32_t v = Pixel(bytes, x, y)) out.insert({x, y, v});
-        }
-      }
-      return out;
-    };
-    // The arrow's white pixels at (x, y): rows 1 to 14 of its outline's inside.
-    auto arrow_at = [&](int x, int y) {
-      std::set<std::tuple<int, int, uint32_t>> out;
-      const uint16_t bits[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
-                                 0x7F80, 0x7800, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
-      for (int r = 0; r < 16; ++r) {
-        for (int c = 0; c < 16; ++c) {
-          if (bits[r] & (0x8000 >> c)) out.insert({x + c, y + r, next.white});
-        }
-      }
-      return out;
-    };
-    EXPECT_EQ(Screen.Mouse.CursorVisible, 1) << GetParam().bits << " to " << next.bits;
-    EXPECT_EQ(lit(), arrow_at(100, 50)) << GetParam().bits << " to " << next.bits;
+    FillPattern();  // the program draws its screen
+    MouseShow();
+    EXPECT_EQ(Screen.Mouse.CursorVisible, 1) << pair;
+    EXPECT_EQ(Look(100, 50), Arrow(next.white)) << pair;
+    for (auto [x, y] : Changed()) {
+      ASSERT_TRUE(x >= 100 && x < 116 && y >= 50 && y < 66) << pair << ": " << x << "," << y;
+    }
+
     Point(300, 200);
     MouseRefresh();
-    EXPECT_EQ(lit(), arrow_at(300, 200)) << GetParam().bits << " to " << next.bits;
+    EXPECT_EQ(Look(300, 200), Arrow(next.white)) << pair;
+    for (auto [x, y] : Changed()) {
+      ASSERT_TRUE(x >= 300 && x < 316 && y >= 200 && y < 216) << pair << ": " << x << "," << y;
+    }
     MouseHide();
-    EXPECT_TRUE(lit().empty()) << GetParam().bits << " to " << next.bits;
+    EXPECT_EQ(Watched(), original_) << pair;
   }
+}
+
+// Until that show the cursor is hidden: a refresh or a hide pastes nothing.
+TEST_P(CursorTest, BeforeTheFirstShowAfterAModeSetTheCursorPastesNothing) {
+  Point(100, 50);
+  MouseShow();
+  int16_t depth = GetParam().bits;
+  SetMode800x600(depth);
+  FillPattern();
+  Point(300, 200);
+  MouseRefresh();
+  MouseHide();
+  EXPECT_EQ(Screen.Mouse.CursorVisible, 0);
+  EXPECT_EQ(Watched(), original_);
 }
 
 // Setting the mode that is already set keeps the screen, and the cursor's background with it.

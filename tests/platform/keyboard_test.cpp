@@ -29,6 +29,30 @@ class KeyboardTest : public PlatformTest {
   std::unique_ptr<host::HeadlessFrontend> host_;
 };
 
+// A character key is the same key whatever scan code comes with it; extended keys differ by
+// their scan codes, and never equal a character key.
+TEST(KeyTest, CharacterKeysCompareByTheirCharacter) {
+  struct Case {
+    pc::Key a, b;
+    bool same;
+  } cases[] = {
+      {pc::Key{'8', 0x09}, CharKey('8'), true},
+      {pc::Key{'8', 0x09}, pc::Key{'8', 0x48}, true},
+      {pc::Key{'\r', 0x1C}, CharKey('\r'), true},
+      {pc::Key{'8', 0x09}, CharKey('2'), false},
+      {pc::Key{'2', 0x09}, pc::Key{'8', 0x09}, false},
+      {ExtendedKey(0x48), ExtendedKey(0x48), true},
+      {ExtendedKey(0x48), ExtendedKey(0x50), false},
+      {ExtendedKey(0x09), pc::Key{'8', 0x09}, false},
+      {ExtendedKey(0x38), CharKey('8'), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.same) << int(c.a.ch) << "/" << int(c.a.scan) << " against "
+                                  << int(c.b.ch) << "/" << int(c.b.scan);
+    EXPECT_EQ(c.b == c.a, c.same);
+  }
+}
+
 TEST_F(KeyboardTest, PollTakesKeysInOrderAndReturnsNothingWhenEmpty) {
   EXPECT_EQ(KeyboardPoll(), std::nullopt);
   Type(CharKey('8'));

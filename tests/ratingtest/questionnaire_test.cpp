@@ -45,6 +45,16 @@ const Batch kInsert = {pc::ExtendedKey(0x52)};
 const Batch kF2 = {pc::ExtendedKey(0x3C)};
 const Batch kLookAlikes = {pc::ExtendedKey(0x32), pc::ExtendedKey(0x38), pc::ExtendedKey(0x0D),
                            pc::ExtendedKey(0x1C)};
+// The same characters as a PC keyboard sends them, each with its key's scan code ("8" 0x09,
+// "2" 0x03, Enter 0x1C): a character key counts by its character.
+Batch WithScanCodes(std::string_view chars) {
+  Batch keys;
+  for (char c : chars) {
+    const uint8_t scan = c == '8' ? 0x09 : c == '2' ? 0x03 : c == '\r' ? 0x1C : 0x10;
+    keys.push_back(pc::Key{uint8_t(c), scan});
+  }
+  return keys;
+}
 
 struct Outcome {
   RatingRecord record;
@@ -136,6 +146,10 @@ const KeysCase kKeysCases[] = {
      {kUp + kDown + kInsert + kF2 + Typed("\r"), kF2 + kInsert + Typed("8") + kDown + Typed("\r"),
       kLookAlikes + Typed("\r"), Typed("\r"), Typed("\r"), Typed("q")},
      {1, 0, 1, 1, 1}, ResultScreen("GAME IS RATED: F FOR FRICKEN AWESOME"), true},
+    {"keys with their scan codes count by their characters",
+     {WithScanCodes("8\r"), WithScanCodes("2\r"), WithScanCodes("88\r"), WithScanCodes("\r"),
+      WithScanCodes("82\r"), WithScanCodes("q")},
+     {0, 0, 1, 1, 1}, ResultScreen("GAME IS RATED: A FOR AWESOME"), true},
     {"other characters change nothing",
      {Typed("x9 3\x1b\x7f\r"), Typed("\r"), Typed("\r"), Typed("\r"), Typed("\r"), Typed("q")},
      {1, 1, 1, 1, 1}, ResultScreen("GAME IS RATED: F FOR FRICKEN AWESOME"), true},

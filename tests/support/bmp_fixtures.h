@@ -46,9 +46,11 @@ struct Rgb {
 };
 
 // A BitmapInfoHeader (40 bytes) followed by biSize - 40 bytes of 0xAB (the rest of a larger
-// header: masks, colour space, profile fields).
+// header: masks, colour space, profile fields). A biSize of 16 to 39 (OS/2 2.x) keeps only
+// the header's first biSize bytes.
 inline void InfoHeaderBytes(Bytes& out, uint32_t biSize, int32_t width, int32_t height,
                             uint16_t bits, uint32_t compression, uint32_t clr_used) {
+  const size_t start = out.size();
   out.u32(biSize)             // biSize
       .u32(uint32_t(width))   // biWidth
       .u32(uint32_t(height))  // biHeight
@@ -61,6 +63,7 @@ inline void InfoHeaderBytes(Bytes& out, uint32_t biSize, int32_t width, int32_t 
       .u32(clr_used)          // biClrUsed
       .u32(0);                // biClrImportant
   if (biSize > 40) out.fill(biSize - 40, 0xAB);
+  if (biSize >= 16 && biSize < 40) out.data.resize(start + biSize);
 }
 
 inline void PaletteBytes(Bytes& out, const std::vector<Rgb>& palette) {

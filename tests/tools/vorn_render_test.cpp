@@ -65,6 +65,19 @@ std::vector<uint8_t> PngIconImage() {
           0,    0,   0,   16,  0,    0,    0,    16,  8, 6, 0, 0,  0};
 }
 
+// A cursor directory of three images: 32 bits, PNG, 32 bits.
+std::vector<uint8_t> MixedCursor() {
+  const std::vector<uint8_t> deep = ThirtyTwoBitIconImage(), png = PngIconImage();
+  const uint32_t first = 6 + 3 * 16;
+  const uint32_t offsets[3] = {first, first + uint32_t(deep.size()),
+                               first + uint32_t(deep.size() + png.size())};
+  Bytes file;
+  file.u16(0).u16(2).u16(3);  // idReserved, idType (cursor), idCount
+  for (uint32_t offset : offsets) file.fill(12, 0).u32(offset);  // entries: dwImageOffset only
+  file.raw(deep).raw(png).raw(deep);
+  return file.data;
+}
+
 // A 128-byte PCX header (8 bits a plane) with `planes` planes of 4 x 2 pixels, then rows.
 std::vector<uint8_t> Pcx(uint8_t planes) {
   Bytes file;
@@ -174,6 +187,15 @@ TEST_F(VornRenderTest, FailuresNameTheProgramAndTheInputWithStatus1) {
   std::vector<uint8_t> four_bit = Pcx(1);
   four_bit[3] = 4;  // BitsPerPixel
   Write("FOUR.PCX", four_bit);
+  BitmapParts rle8;
+  rle8.width = 2, rle8.height = 1, rle8.bits = 8, rle8.compression = 1;
+  rle8.rows = {{0, 0, 0, 0}};
+  Write("RLE8.BMP", Bitmap(rle8));
+  std::vector<uint8_t> wide_image = ThirtyTwoBitIconImage();
+  wide_image[4] = 0x40, wide_image[5] = 0x9C, wide_image[8] = 2, wide_image[14] = 8;  // 40000 x 1, 8 bits
+  Write("WIDE.ICO", OneImageIcon(wide_image));
+  const std::vector<uint8_t> gif = Gif(4);
+  Write("CUT.GIF", std::vector<uint8_t>(gif.begin(), gif.begin() + 13));
   Write("PIC.BMP", RedBlueBitmap());
   struct Case {
     const char* arguments;
@@ -182,8 +204,22 @@ TEST_F(VornRenderTest, FailuresNameTheProgramAndTheInputWithStatus1) {
       {"MISSING.BMP out.png", "vorn-render: MISSING.BMP: no such file\n"},
       {"'C:\\NO\\SUCH.BMP' out.png", "vorn-render: C:\\NO\\SUCH.BMP: no such file\n"},
       {"FOLDER.BMP out.png", "vorn-render: FOLDER.BMP: is a folder, not a file\n"},
-      {"BAD.BMP out.png", "vorn-render: BAD.BMP: Unknown type.\n"},
-      {"FOUR.PCX out.png", "vorn-render: FOUR.PCX: Not an 8 bit image.\n"},
+      // The reader's own message, then the reason it gave.
+      {"BAD.BMP out.png",
+       "vorn-render: BAD.BMP: Unknown type. (the file starts with \"XX\", where a bitmap starts "
+       "with \"BM\")\n"},
+      {"RLE8.BMP out.png",
+       "vorn-render: RLE8.BMP: Unknown type. (an RLE8-compressed bitmap; the readers draw "
+       "uncompressed bitmaps of 1, 4, 8 and 24 bits)\n"},
+      {"WIDE.ICO out.png",
+       "vorn-render: WIDE.ICO: Unknown type. (an icon of 40000 x 1 pixels; the readers draw up "
+       "to 32767 x 32767)\n"},
+      {"FOUR.PCX out.png",
+       "vorn-render: FOUR.PCX: Not an 8 bit image. (a PCX picture of 4 bits per pixel and plane; "
+       "pictures of 8 are drawn)\n"},
+      {"CUT.GIF out.png",
+       "vorn-render: CUT.GIF: GIF Decode Error: Unexpected end of file pos: 14 (the file is cut "
+       "short: it ends inside a block, after 13 bytes)\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Render(c.arguments);
@@ -246,6 +282,7 @@ TEST_F(VornRenderTest, NothingDrawnWritesThePngSaysWhyAndGivesStatus3) {
   Write("TOPDOWN.BMP", ZeroBitmap(8, -2));
   Write("DEEP.ICO", OneImageIcon(ThirtyTwoBitIconImage()));
   Write("PNG.ICO", OneImageIcon(PngIconImage()));
+  Write("MIXED.CUR", MixedCursor());
   Write("FOUR.PCX", Pcx(4));
   Write("SMALL.GIF", Gif(4));
   struct Case {
@@ -263,11 +300,14 @@ TEST_F(VornRenderTest, NothingDrawnWritesThePngSaysWhyAndGivesStatus3) {
        "TOPDOWN.BMP: nothing was drawn: a top-down bitmap (negative height); only bottom-up "
        "ones are drawn"},
       {"DEEP.ICO out.png",
-       "DEEP.ICO: nothing was drawn: an icon of 32-bit images; icons and cursors are drawn from "
-       "an 8-, 4- or 1-bit image"},
+       "DEEP.ICO: nothing was drawn: an icon of one 32-bit image; icons and cursors are drawn "
+       "from an 8-, 4- or 1-bit image"},
+      {"MIXED.CUR out.png",
+       "MIXED.CUR: nothing was drawn: a cursor of two 32-bit images and one PNG image; icons and "
+       "cursors are drawn from an 8-, 4- or 1-bit image"},
       {"PNG.ICO out.png",
-       "PNG.ICO: nothing was drawn: an icon of PNG images; icons and cursors are drawn from an "
-       "8-, 4- or 1-bit image"},
+       "PNG.ICO: nothing was drawn: an icon of one PNG image; icons and cursors are drawn from "
+       "an 8-, 4- or 1-bit image"},
       {"FOUR.PCX out.png",
        "FOUR.PCX: nothing was drawn: a PCX picture of 4 planes; pictures of one and of three "
        "planes are drawn"},

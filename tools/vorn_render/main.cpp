@@ -35,6 +35,7 @@
 #include <system_error>
 #include <vector>
 
+#include "import/load_reason.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
 #include "platform/frame.h"
@@ -46,7 +47,6 @@
 #include "platform/program_end.h"
 #include "tools/vorn_render/batch.h"
 #include "tools/vorn_render/batch_results.h"
-#include "tools/vorn_render/undrawn_reason.h"
 #include "video/mode_switch.h"
 #include "video/pixels.h"
 #include "video/svga.h"
@@ -57,8 +57,6 @@ namespace {
 
 using render::kExitNothingDrawn;
 constexpr char kInputDrive = 'D';
-// The first bytes of the input that the reason for an undrawn picture is read from.
-constexpr size_t kHeaderBytesRead = 1u << 20;
 
 constexpr host::CommandOption kOptions[] = {
     {"--mode", "WxHxD", "the screen: width, height and depth 8, 15, 16, 24 or 32\n(default 640x480x32)"},
@@ -248,14 +246,6 @@ std::string Unreadable(const std::filesystem::path& path) {
   return "";
 }
 
-std::vector<uint8_t> FirstBytes(const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes(kHeaderBytesRead);
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(size_t(in.gcount()));
-  return bytes;
-}
-
 // One load on a fresh machine, the screen cleared to `background` first.
 struct Render {
   int status = pc::kExitOk;
@@ -264,7 +254,9 @@ struct Render {
   std::vector<std::string> echoed;   // the messages the run showed
   pc::Frame frame;                   // what the screen shows after the load
   bool drawn = false;                // the load changed a pixel of the screen
-  render::Placement placement;
+  std::string reason;                // why the reader refused the file or drew nothing
+  std::optional<LoadPlace> place;    // where the reader drew the picture
+  int screen_width = 0, screen_height = 0;
   Input input;
 };
 
@@ -284,8 +276,8 @@ Render RenderOnce(const Options& options, Loader loader, int32_t background) {
     SetModeBySize(width, height, depth);
     ClearScreen(background);
     before = scope.machine().Snapshot().pixels;
-    render.placement = {GetPixelFormat() == 0, GetScreenWidth(), GetScreenHeight(), options.x,
-                        options.y};
+    render.screen_width = GetScreenWidth();
+    render.screen_height = GetScreenHeight();
     // There is no keyboard: a key in the buffer ends the failure's key wait at once.
     frontend.Type(pc::CharKey(' '));
     loading = true;
@@ -298,9 +290,27 @@ Render RenderOnce(const Options& options, Loader loader, int32_t background) {
   });
   render.mode_missing = render.status != pc::kExitOk && !loading;
   render.echoed = frontend.echoed();
+  render.reason = LoadReason();
+  render.place = LoadedPlace();
   render.frame = scope.machine().Snapshot();
   render.drawn = render.frame.pixels != before;
   return render;
+}
+
+// Why a load drew nothing: the reason its reader gave, else where it drew the picture.
+std::string NotDrawnReason(const Render& run) {
+  if (!run.reason.empty()) return run.reason;
+  if (run.place) {
+    const LoadPlace& p = *run.place;
+    if (p.x >= run.screen_width || p.y >= run.screen_height || p.x + p.width <= 0 ||
+        p.y + p.height <= 0) {
+      return "the picture (" + std::to_string(p.width) + " x " + std::to_string(p.height) +
+             ") at " + std::to_string(p.x) + "," + std::to_string(p.y) + " lies outside the " +
+             std::to_string(run.screen_width) + " x " + std::to_string(run.screen_height) +
+             " screen";
+    }
+  }
+  return "its reader drew no pixel of it on this screen";
 }
 
 // Draws options.input into options.output; returns the exit status.
@@ -318,7 +328,11 @@ int RenderFile(const Options& options) {
                                                std::to_string(options.depth) + " mode");
   }
   if (run.status != pc::kExitOk) {
-    for (const std::string& line : run.echoed) Say(options, line);
+    // The reader's own message, and after it the reason the reader gave.
+    for (size_t i = 0; i < run.echoed.size(); ++i) {
+      const bool last = i + 1 == run.echoed.size();
+      Say(options, run.echoed[i] + (last && !run.reason.empty() ? " (" + run.reason + ")" : ""));
+    }
     return run.status;
   }
 
@@ -333,15 +347,7 @@ int RenderFile(const Options& options) {
   // every pixel it draws does.
   constexpr int32_t kOtherBackground = 0x5A5A5A;
   if (!run.drawn && !RenderOnce(options, loader, kOtherBackground).drawn) {
-    const render::Reader reader =
-        loader == Loader::kPcx   ? render::Reader::kPcx
-        : loader == Loader::kGif ? render::Reader::kGif
-        // LoadImage takes the bitmap path for any name that holds ".bmp".
-        : Lower(run.input.dos_name).find(".bmp") != std::string::npos
-            ? render::Reader::kBitmap
-            : render::Reader::kIcon;
-    Say(options, "nothing was drawn: " + render::UndrawnReason(FirstBytes(run.input.host_path),
-                                                               reader, run.placement));
+    Say(options, "nothing was drawn: " + NotDrawnReason(run));
     return kExitNothingDrawn;
   }
   return pc::kExitOk;
