@@ -412,15 +412,19 @@ TEST_F(VornRenderBatchTest, AFolderGivesItsPngsSummaryReportAndTheWorstStatus) {
   EXPECT_EQ(run.out, "5 files: 2 drawn, 1 nothing drawn, 2 refused\n");
   // In the order of the files' paths, and nothing else: stderr is no terminal, so no progress.
   EXPECT_EQ(run.err, undrawn.err +
-                         "vorn-render: pics/sub/BAD.BMP: Unknown type.\n"
-                         "vorn-render: pics/sub/FOUR.PCX: Not an 8 bit image.\n");
+                         "vorn-render: pics/sub/BAD.BMP: Unknown type. (the file starts with \"XX\", "
+                         "where a bitmap starts with \"BM\")\n"
+                         "vorn-render: pics/sub/FOUR.PCX: Not an 8 bit image. (a PCX picture of 4 "
+                         "bits per pixel and plane; pictures of 8 are drawn)\n");
   EXPECT_EQ(ReadText(folder_ / "report.csv"),
             "input,status,reason,output\n"
             "pics/GOOD.BMP,drawn,,out/GOOD.BMP.png\n"
             "pics/deep/er/RGB16.BMP,nothing drawn,\"" + undrawn_reason +
                 "\",out/deep/er/RGB16.BMP.png\n"
-                "pics/sub/BAD.BMP,refused,Unknown type.,\n"
-                "pics/sub/FOUR.PCX,refused,Not an 8 bit image.,\n"
+                "pics/sub/BAD.BMP,refused,\"Unknown type. (the file starts with \"\"XX\"\", where a bitmap "
+            "starts with \"\"BM\"\")\",\n"
+                "pics/sub/FOUR.PCX,refused,Not an 8 bit image. (a PCX picture of 4 bits per pixel and "
+            "plane; pictures of 8 are drawn),\n"
                 "pics/sub/TINY.GIF,drawn,,out/sub/TINY.GIF.png\n");
   EXPECT_EQ(Tree(folder_ / "out"),
             (std::vector<std::string>{"GOOD.BMP.png " + std::to_string(fs::file_size(folder_ / "good.png")),
