@@ -80,17 +80,18 @@ async function waitFor(what, condition, seconds = 10) {
   }
 }
 
-// The canvas as { width, height, rgba } (4 bytes a pixel).
-async function canvasPixels(page) {
-  const [width, height, base64] = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+// The canvas of the <vorn-program> that `program` selects (the page's only one by default) as
+// { width, height, rgba } (4 bytes a pixel).
+async function canvasPixels(page, program = 'vorn-program') {
+  const [width, height, base64] = await page.evaluate((selector) => {
+    const canvas = document.querySelector(`${selector} .vorn-screen`);
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
     for (let i = 0; i < data.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     }
     return [canvas.width, canvas.height, btoa(binary)];
-  });
+  }, program);
   return { width, height, rgba: Buffer.from(base64, 'base64') };
 }
 
@@ -186,13 +187,13 @@ function differingPixels(a, b, limit = Infinity) {
 }
 
 // Page coordinates of the middle of mode pixel (x, y) of the canvas as the page shows it.
-async function pagePoint(page, x, y) {
-  const box = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+async function pagePoint(page, x, y, program = 'vorn-program') {
+  const box = await page.evaluate((selector) => {
+    const canvas = document.querySelector(`${selector} .vorn-screen`);
     const r = canvas.getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height,
              modeWidth: canvas.width, modeHeight: canvas.height };
-  });
+  }, program);
   return [box.left + (x + 0.5) * box.width / box.modeWidth,
           box.top + (y + 0.5) * box.height / box.modeHeight];
 }

@@ -55,7 +55,7 @@ function browserCpuSeconds(pid) {
       for (let i = 0; i < 5; ++i) {
         const page = await session.browser.newPage();
         await page.goto(session.url(`?program=${program}`));
-        await waitFor('the first frame', () => page.evaluate(() => window.vornPage.frames > 0));
+        await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
         times.push(await page.evaluate(() => window.vornPage.firstFrameAt));
         await page.close();
       }
@@ -72,11 +72,11 @@ function browserCpuSeconds(pid) {
         const at = (probe[1] * width + probe[0]) * 4;
         window.measured.frames.push([time, (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2]]);
       };
-      document.getElementById('stage').addEventListener('pointerdown',
+      document.querySelector('vorn-program .vorn-stage').addEventListener('pointerdown',
         (event) => window.measured.presses.push(event.timeStamp), { capture: true });
     }, kProbe);
     await waitFor('the title', () => page.evaluate((p) => window.measured.frames.some((f) => f[1] === p) ||
-                                                    window.vornPage.frames > 0, probes[0]));
+                                                    window.vornPage?.frames > 0, probes[0]));
 
     // The tab while the title waits for its click, the pointer still.
     await page.mouse.move(...await pagePoint(page, 100, 100));

@@ -47,7 +47,7 @@ async function openPage(query, prepare) {
   page.on('pageerror', (error) => errors.push(error.message));
   if (prepare) await prepare(page);
   await page.goto(session.url(query));
-  await waitFor('the first frame', () => page.evaluate(() => window.vornPage.frames > 0));
+  await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
   return { page, errors };
 }
 
@@ -129,7 +129,7 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
   await page.keyboard.press(' ');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 0);
-  assert.match(await page.$eval('#status', (e) => e.textContent), /VORN ended with status 0\./);
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent), /VORN ended with status 0\./);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -138,8 +138,8 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
 // stage.
 async function canvasPlace(page) {
   return page.evaluate(() => {
-    const stage = document.getElementById('stage').getBoundingClientRect();
-    const canvas = document.getElementById('screen');
+    const stage = document.querySelector('vorn-program .vorn-stage').getBoundingClientRect();
+    const canvas = document.querySelector('vorn-program .vorn-screen');
     const box = canvas.getBoundingClientRect();
     return { scale: box.width / canvas.width, tall: box.height / canvas.height,
              left: box.left - stage.left, right: stage.right - box.right,
@@ -167,8 +167,8 @@ test('vorn: the canvas is scaled by whole steps, centred, in the page and in ful
   await page.mouse.up();
 
   await page.setViewport({ width: 1400, height: 1100 });
-  await page.click('#fullscreen');
-  await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement?.id === 'stage'));
+  await page.click('vorn-program .vorn-fullscreen');
+  await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement?.classList.contains('vorn-area')));
   // The stage fills the screen (the viewport in Chromium, the screen's size in Firefox).
   const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
   const scale = Math.max(1, Math.min(Math.floor(w / 640), Math.floor(h / 480)));
@@ -204,7 +204,7 @@ async function expectScreen(page, expected, what) {
   let shown = '';
   try {
     await waitFor(what, async () => {
-      shown = await page.$eval('#screen-text', (e) => e.textContent);
+      shown = await page.$eval('vorn-program .vorn-text', (e) => e.textContent);
       return shown === expected;
     });
   } catch {
@@ -254,7 +254,7 @@ test('vorntst: 8, 2 and Enter give the exact screens and the rating line', async
   await page.keyboard.press('x');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 0);
-  assert.match(await page.$eval('#status', (e) => e.textContent), /VORNTST ended with status 0\./);
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent), /VORNTST ended with status 0\./);
   await expectScreen(page, result, 'the screen keeps its content');
   assert.deepEqual(errors, []);
   await page.close();
@@ -284,7 +284,7 @@ test('vorn: a missing picture shows its message and ends with status 1', async (
   await page.keyboard.press('Enter');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 1);
-  assert.match(await page.$eval('#status', (e) => e.textContent),
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent),
                /VORN ended with status 1\. Its last message: Unknown type\./);
   assert.deepEqual(errors, []);
   await page.close();
