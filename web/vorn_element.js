@@ -108,11 +108,13 @@ class VornProgramElement extends HTMLElement {
     this.arrange();
   }
 
-  // The keys beside the screen where the element is wider than tall, below it otherwise;
-  // without keys, the tools and status line make a row below.
+  // The keys beside the screen where the element is wider than tall, below it otherwise.
+  // Without keys the tools and status line make a row below, unless the element is short
+  // (a phone on its side), where every row below would take from the screen.
   arrange() {
     const keys = this.keys && !this.keys.hidden;
-    this.classList.toggle('vorn-wide', keys && this.clientWidth > this.clientHeight);
+    const wide = this.clientWidth > this.clientHeight;
+    this.classList.toggle('vorn-wide', wide && (keys || this.clientHeight < 600));
   }
 
   // What the program calls (EM_JS in web_frontend.cpp).

@@ -17,7 +17,7 @@ const { test, before, after } = require('node:test');
 
 const {
   pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
-  differingPixels, pagePoint,
+  differingPixels, pagePoint, kCursor, expectPicture, title, questionScreen, expectScreen,
 } = require('./browser.js');
 
 const folder = pageFolder(process.argv[2]);
@@ -34,7 +34,6 @@ const pictures = path.join(folder, 'drive_c', 'VORN');
 const slides = ['VORN', 'G', 'B', 'A', 'F'].map((name) => readBitmap(path.join(pictures, `${name}.BMP`)));
 // The middle of each stage's button (the hot-spots of the presenter's slide table).
 const buttons = [[492, 408], [446, 425], [355, 357], [337, 412], [451, 364]];
-const kCursor = 16;  // the software cursor's square, drawn at the pointer position
 
 let session;
 before(async () => { session = await startBrowser(folder); });
@@ -52,23 +51,6 @@ async function openPage(query, prepare) {
 }
 
 const vornPage = (page) => page.evaluate(() => window.vornPage);
-
-// Waits until the canvas shows `picture` everywhere outside the cursor's square at (cx, cy).
-async function expectPicture(page, picture, cx, cy, what) {
-  let differing = [];
-  try {
-    await waitFor(what, async () => {
-      const shown = await canvasPixels(page);
-      if (shown.width !== picture.width || shown.height !== picture.height) return false;
-      differing = differingPixels(shown, picture);
-      return differing.every(([x, y]) => x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor);
-    });
-  } catch (error) {
-    const outside = differing.filter(([x, y]) => !(x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor));
-    assert.fail(`${what}: ${outside.length} pixels outside the cursor differ, e.g. ${outside.slice(0, 3).join(' ')}`);
-  }
-  return differing.length;
-}
 
 async function pointAt(page, x, y) {
   await page.mouse.move(...await pagePoint(page, x, y));
@@ -187,30 +169,6 @@ test('vorn: the canvas is scaled by whole steps, centred, in the page and in ful
   assert.deepEqual(errors, []);
   await page.close();
 });
-
-// The rows of the text screen as the page keeps them for screen readers.
-const title = '                               VORN RATING TEST';
-const questions = [
-  'Is there fighting in your game?',
-  'Is there blood or in your game?',
-  "Is there an odd, strange or whimsical storyline in your game?",
-  'Is there profane language in your game?',
-  "Is there 'mature content' in your game?",
-];
-const questionScreen = (k, yes) =>
-  [title, questions[k], yes ? '(X) Yes' : '( ) Yes', yes ? '( ) No' : '(X) No'].join('\n');
-
-async function expectScreen(page, expected, what) {
-  let shown = '';
-  try {
-    await waitFor(what, async () => {
-      shown = await page.$eval('vorn-program .vorn-text', (e) => e.textContent);
-      return shown === expected;
-    });
-  } catch {
-    assert.equal(shown, expected, what);
-  }
-}
 
 // Every 8x16 cell of the canvas holds lit pixels exactly where the text has a character.
 async function expectCanvasText(page, text) {
