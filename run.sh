@@ -19,6 +19,10 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: ./run.sh [vorntst|vorn|web] [OPTION...]" >&2; exit 2 ;;
 esac
+if [ "$program" = web ] && [ "${1:-}" = --export ] && [ -z "${2:-}" ]; then
+  echo "usage: ./run.sh web --export DIR" >&2
+  exit 2
+fi
 
 "$root/scripts/install-deps.sh" "$([ "$program" = web ] && echo web || echo run)"
 
@@ -69,7 +73,6 @@ if [ "$program" = web ]; then
   configure_and_build "$web" "the web build" "the web page" \
     emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DVORN_DRIVE_C="$build/drive_c"
   if [ "${1:-}" = --export ]; then
-    [ -n "${2:-}" ] || { echo "usage: ./run.sh web --export DIR" >&2; exit 2; }
     exec cmake -DFROM="$web/page" -DTO="$(realpath -m "$2")" -P "$root/web/export_page.cmake"
   fi
   exec node "$root/web/serve.js" "$web/page" "${1:-8080}"

@@ -13,9 +13,9 @@
 (() => {
   if (window.Vorn) return;  // loaded twice: the first one serves
   const base = new URL('.', document.currentScript.src).href;
-  const ready = import(new URL('vorn_element.js', base).href).then((element) => {
-    element.define(base);
-  });
+  // The element's module and the two it imports, fetched at once rather than one after another.
+  const modules = ['vorn_element.js', 'drive.js', 'touch_keys.js'].map((name) => import(new URL(name, base).href));
+  const ready = Promise.all(modules).then(([element]) => element.define(base));
   window.Vorn = Object.freeze({
     ready,
     mount(element, { program } = {}) {

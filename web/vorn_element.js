@@ -313,13 +313,16 @@ class VornProgramElement extends HTMLElement {
 }
 
 // Defines <vorn-program> with its programs and pictures in the folder `folder`; the element's
-// look is vorn.css there, linked into the page once.
+// look is vorn.css there, linked into the page unless the page links it already.
 export function define(folder) {
   base = folder;
   if (customElements.get('vorn-program')) return;
-  const style = document.createElement('link');
-  style.rel = 'stylesheet';
-  style.href = new URL('vorn.css', base).href;
-  document.head.append(style);
+  const sheet = new URL('vorn.css', base).href;
+  if (![...document.querySelectorAll('link[rel="stylesheet"]')].some((l) => l.href === sheet)) {
+    const style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = sheet;
+    document.head.append(style);
+  }
   customElements.define('vorn-program', VornProgramElement);
 }

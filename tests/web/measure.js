@@ -1,5 +1,6 @@
 // Measurements of the web page in headless Chromium (not a test):
-//   - page load to first frame: from the start of navigation to the first frame drawn;
+//   - page load to first frame: from the start of navigation to the first frame drawn, in the
+//     default window and on an emulated phone (390x844 at ratio 3, touch, the phone's layout);
 //   - click to next frame: from the press the page received to the first frame that shows the
 //     next picture, for vorn's four clicks that change the picture;
 //   - the tab's processor time while a slide waits for a click: the renderer's task time over
@@ -50,17 +51,21 @@ function browserCpuSeconds(pid) {
 (async () => {
   const session = await startBrowser(folder);
   try {
-    for (const program of ['vorn', 'vorntst']) {
-      const times = [];
-      for (let i = 0; i < 5; ++i) {
-        const page = await session.browser.newPage();
-        await page.goto(session.url(`?program=${program}`));
-        await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
-        times.push(await page.evaluate(() => window.vornPage.firstFrameAt));
-        await page.close();
+    const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    for (const [device, viewport] of [['', null], [' on a phone', phone]]) {
+      for (const program of ['vorn', 'vorntst']) {
+        const times = [];
+        for (let i = 0; i < 5; ++i) {
+          const page = await session.browser.newPage();
+          if (viewport) await page.setViewport(viewport);
+          await page.goto(session.url(`?program=${program}`));
+          await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
+          times.push(await page.evaluate(() => window.vornPage.firstFrameAt));
+          await page.close();
+        }
+        console.log(`page load to first frame${device}, ${program}: median ${median(times).toFixed(1)} ms ` +
+                    `(${times.map((t) => t.toFixed(1)).join(', ')})`);
       }
-      console.log(`page load to first frame, ${program}: median ${median(times).toFixed(1)} ms ` +
-                  `(${times.map((t) => t.toFixed(1)).join(', ')})`);
     }
 
     const page = await session.browser.newPage();
