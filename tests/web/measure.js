@@ -71,6 +71,7 @@ function browserCpuSeconds(pid) {
     const page = await session.browser.newPage();
     await page.setViewport({ width: 1400, height: 1100 });
     await page.goto(session.url('?program=vorn'));
+    await waitFor('the element', () => page.evaluate(() => window.vornPage !== undefined));
     await page.evaluate((probe) => {
       window.measured = { presses: [], frames: [] };
       window.vornPage.onFrame = (time, rgba, width) => {
