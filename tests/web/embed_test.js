@@ -169,6 +169,35 @@ for (const [kind, prefix] of [['as it is', 'games/'], ['under a strict policy', 
   });
 }
 
+test('answers typed ahead in one go give the result event, and a key after it the end', async () => {
+  const page = await session.browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.events = [];
+    for (const name of ['vorn-result', 'vorn-end']) {
+      document.addEventListener(name, (e) => window.events.push([name, e.detail]));
+    }
+  });
+  await page.goto(session.url('some/path/?program=vorntst'));
+  await waitFor('the first question', () => page.evaluate(() => window.vornPage?.frames > 0));
+  await expectScreen(page, questionScreen(0, true), 'question 1');
+  // Seven presses in one task: the program takes them all in its next turn, one question
+  // after another without a wait between, and waits on its rating for a key pressed after it.
+  const press = (names) => page.evaluate((keys) => {
+    for (const name of keys) document.querySelector(`vorn-program .vorn-key[data-key="${name}"]`).click();
+  }, names);
+  await press(['8', 'Enter', 'Enter', '2', 'Enter', 'Enter', 'Enter']);
+  const rating = 'GAME IS RATED: A FOR AWESOME';
+  await expectScreen(page, [title, rating, 'PRESS ANY KEY TO CONTINUE...'].join('\n'), 'the rating');
+  await waitFor('the result', () => page.evaluate(() => window.events.length > 0));
+  await press(['Enter']);
+  await waitFor('the end', () => page.evaluate(() => window.vornPage.status !== null), 3);
+  assert.deepEqual(await page.evaluate(() => window.events), [
+    ['vorn-result', { letter: 'A', yes: 3, answers: ['No', 'Yes', 'No', 'Yes', 'Yes'], rating }],
+    ['vorn-end', { status: 0, message: 'PRESS ANY KEY TO CONTINUE...' }],
+  ]);
+  await page.close();
+});
+
 test('the exported folder, served under /some/path/, loads both programs', async () => {
   for (const [program, frame] of [['vorn', '640x480'], ['vorntst', '640x400']]) {
     const page = await session.browser.newPage();

@@ -152,7 +152,7 @@ test('the stage at five viewports: whole steps where the frame fits, else the la
   }
 });
 
-test('turning the phone fits the stage again, the keys below and then beside the screen', async () => {
+test('turning the phone fits the stage again, the keys below and then beside the screen; Keys hides them', async () => {
   const { page, errors } = await openPage('vorntst', portrait);
   for (const [viewport, where] of [[landscape, 'beside'], [portrait, 'below']]) {
     await page.setViewport(viewport);
@@ -161,6 +161,14 @@ test('turning the phone fits the stage again, the keys below and then beside the
       found.keys.every((k) => (where === 'below' ? k.top >= found.canvas.bottom : k.left >= found.canvas.right)));
     assert.equal(b.keys.length, 3, `${what}: the keys`);
   }
+  // "Keys" hides them, and the screen takes their room; pressed again, it shows them.
+  const before = await boxes(page);
+  await page.tap('vorn-program .vorn-keys-toggle');
+  const hidden = await settledFit(page, 'the keys hidden', (b) => b.keys.length === 0);
+  assert.ok(hidden.stage.height > before.stage.height, 'the screen takes the keys\' room');
+  assert.equal(await page.$eval('vorn-program .vorn-keys-toggle', (t) => t.getAttribute('aria-pressed')), 'false');
+  await page.tap('vorn-program .vorn-keys-toggle');
+  await settledFit(page, 'the keys shown again', (b) => b.keys.length === 3);
   assert.deepEqual(errors, []);
   await page.close();
 });
