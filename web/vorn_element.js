@@ -79,7 +79,8 @@ class VornProgramElement extends HTMLElement {
     const side = part('div', 'vorn-side');
     this.keys = makeTouchKeys(name, title, (key) => this.sendKey(key));
     const tools = part('div', 'vorn-tools');
-    tools.append(toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen()),
+    this.fullscreenButton = toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen());
+    tools.append(this.fullscreenButton,
                  toolButton('vorn-save', 'Save PNG (F12)', () => this.saveScreenshot()));
     if (this.keys) {
       const wanted = this.getAttribute('keys');
@@ -112,7 +113,8 @@ class VornProgramElement extends HTMLElement {
   // Without keys the tools and status line make a row below, unless the element is short
   // (a phone on its side), where every row below would take from the screen.
   arrange() {
-    const keys = this.keys && !this.keys.hidden;
+    const keys = Boolean(this.keys && !this.keys.hidden);
+    this.classList.toggle('vorn-keyed', keys);
     const wide = this.clientWidth > this.clientHeight;
     this.classList.toggle('vorn-wide', wide && (keys || this.clientHeight < 600));
   }
@@ -240,7 +242,7 @@ class VornProgramElement extends HTMLElement {
     });
     stage.addEventListener('contextmenu', (event) => event.preventDefault());
     this.addEventListener('keydown', (event) => this.keyDown(event));
-    this.area.addEventListener('fullscreenchange', () => this.reportStageSize());
+    this.area.addEventListener('fullscreenchange', () => this.fullscreenChanged());
   }
 
   // A key typed while the focus is in the element. Enter and Space on one of its buttons
@@ -278,12 +280,23 @@ class VornProgramElement extends HTMLElement {
       document.exitFullscreen();
     } else if (area.classList.contains('vorn-filled')) {
       area.classList.remove('vorn-filled');
+      this.fullscreenChanged();
     } else if (area.requestFullscreen && document.fullscreenEnabled) {
-      area.requestFullscreen().catch(() => area.classList.add('vorn-filled'));
+      area.requestFullscreen().catch(() => {
+        area.classList.add('vorn-filled');
+        this.fullscreenChanged();
+      });
     } else {
       area.classList.add('vorn-filled');
+      this.fullscreenChanged();
     }
     this.stage.focus({ preventScroll: true });
+  }
+
+  fullscreenChanged() {
+    const full = document.fullscreenElement === this.area || this.area.classList.contains('vorn-filled');
+    this.fullscreenButton.textContent = full ? 'Leave full screen' : 'Full screen';
+    this.reportStageSize();
   }
 
   async start(name) {

@@ -278,11 +278,14 @@ async function tapPoint(page, x, y) {
 
 test('vorn on a phone: one picture per tap on the button, and full screen', async () => {
   for (const viewport of [portrait, landscape]) {
-    // The slide events, as they reach the document.
-    const { page, errors } = await openPage('vorn', viewport, (p) => p.evaluateOnNewDocument(() => {
+    // The slide events, as they reach the document. On its side, the phone's browser is one
+    // without the Fullscreen API (as a phone's often is): the screen fills the viewport instead.
+    const withoutApi = viewport === landscape;
+    const { page, errors } = await openPage('vorn', viewport, (p) => p.evaluateOnNewDocument((refuse) => {
       window.slides = [];
       document.addEventListener('vorn-slide', (e) => window.slides.push(e.detail.index));
-    }));
+      if (refuse) Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+    }, withoutApi));
     const shown = [];
     await expectPicture(page, slides[0], 0, 0, 'the title picture');
     for (let stage = 0; stage < 4; ++stage) {
@@ -299,14 +302,22 @@ test('vorn on a phone: one picture per tap on the button, and full screen', asyn
       await page.screenshot({ path: path.join(process.env.VORN_SCREENSHOTS, 'phone_vorn.png') });
     }
     // Full screen: the screen fills the viewport, its picture the narrow side.
-    await page.touchscreen.tap(...await page.$eval('vorn-program .vorn-fullscreen', (t) => {
+    const tapFullscreen = async () => page.touchscreen.tap(...await page.$eval('vorn-program .vorn-fullscreen', (t) => {
       const r = t.getBoundingClientRect();
       return [r.left + r.width / 2, r.top + r.height / 2];
     }));
-    const what = `full screen at ${viewport.width}x${viewport.height}`;
+    await tapFullscreen();
+    const what = `full screen at ${viewport.width}x${viewport.height}${withoutApi ? ' without the API' : ''}`;
     await settledFit(page, what, (b) => b.stage.width === viewport.width &&
       b.stage.height === viewport.height &&
       Math.min(viewport.width - b.canvas.width, viewport.height - b.canvas.height) <= 2);
+    assert.equal(await page.evaluate(() => document.fullscreenElement !== null), !withoutApi,
+                 `${what}: ${withoutApi ? 'the viewport filled' : 'the Fullscreen API'}`);
+    // Its button, now "Leave full screen", puts the page back.
+    assert.equal(await page.$eval('vorn-program .vorn-fullscreen', (t) => t.textContent), 'Leave full screen');
+    await tapFullscreen();
+    await settledFit(page, `${what}, left`, (found) => found.stage.height < viewport.height);
+    assert.equal(await page.evaluate(() => document.fullscreenElement), null);
     assert.deepEqual(errors, []);
     await page.close();
   }
