@@ -12,6 +12,9 @@
 
 (() => {
   if (window.Vorn) return;  // loaded twice: the first one serves
+  if (!document.currentScript) {
+    throw new Error('embed.js finds its folder from its own address: load it with <script src>');
+  }
   const base = new URL('.', document.currentScript.src).href;
   // The element's module and the two it imports, fetched at once rather than one after another.
   const modules = ['vorn_element.js', 'drive.js', 'touch_keys.js'].map((name) => import(new URL(name, base).href));
