@@ -3,6 +3,8 @@
 #   ./run.sh [vorntst] [OPTION...]   the questionnaire, vorntst, in this terminal
 #   ./run.sh vorn [OPTION...]        the presentation, vorn, in a window
 #   ./run.sh web [PORT]              both in a web page (WebAssembly), served on 127.0.0.1
+#   ./run.sh web --export DIR        the page, both programs and the pictures written into DIR,
+#                                    for any static host (see the README for its MIME types)
 # The options go to the program (--help lists them). The program runs in the folder
 # ./run.sh was started from, so vorn's F12 screenshots land there. Standard input and output
 # are the program's alone: the installation and the build read no input and report on stderr,
@@ -19,6 +21,10 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: ./run.sh [vorntst|vorn|web] [OPTION...]" >&2; exit 2 ;;
 esac
+if [ "$program" = web ] && [ "${1:-}" = --export ] && [ -z "${2:-}" ]; then
+  echo "usage: ./run.sh web --export DIR" >&2
+  exit 2
+fi
 
 "$root/scripts/install-deps.sh" "$([ "$program" = web ] && echo web || echo run)" </dev/null >&2
 
@@ -69,6 +75,9 @@ if [ "$program" = web ]; then
   web="$root/build-web"
   configure_and_build "$web" "the web build" "the web page" \
     emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DVORN_DRIVE_C="$build/drive_c"
+  if [ "${1:-}" = --export ]; then
+    exec cmake -DFROM="$web/page" -DTO="$(realpath -m "$2")" -P "$root/web/export_page.cmake"
+  fi
   exec node "$root/web/serve.js" "$web/page" "${1:-8080}"
 fi
 

@@ -33,6 +33,13 @@ Viewport WholeStepLetterbox(int window_w, int window_h, int frame_w, int frame_h
   return v;
 }
 
+Viewport PageFit(int stage_w, int stage_h, int css_w, int css_h, int frame_w, int frame_h) {
+  if (css_w >= frame_w && css_h >= frame_h) {
+    return WholeStepLetterbox(stage_w, stage_h, frame_w, frame_h);
+  }
+  return Letterbox(stage_w, stage_h, frame_w, frame_h);
+}
+
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy) {
   if (v.w <= 0 || v.h <= 0) {

@@ -26,6 +26,13 @@ Viewport Letterbox(int window_w, int window_h, int frame_w, int frame_h);
 // pixel is a square of the same size; a window smaller than the frame gets Letterbox.
 Viewport WholeStepLetterbox(int window_w, int window_h, int frame_w, int frame_h);
 
+// The frame's place on a web page's stage of stage_w x stage_h device pixels, which are
+// css_w x css_h CSS pixels. Where the frame fits at one mode pixel per CSS pixel, whole steps
+// of device pixels (WholeStepLetterbox); where it does not (a phone's screen), the largest
+// size that fits (Letterbox), which fills the narrow side, so the text stays as large as the
+// screen allows rather than one device pixel per mode pixel.
+Viewport PageFit(int stage_w, int stage_h, int css_w, int css_h, int frame_w, int frame_h);
+
 // The mode pixel under window pixel (wx, wy), held at the frame's edges.
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy);

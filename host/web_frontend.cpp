@@ -29,6 +29,9 @@ EM_JS(void, PageLayout, (int x, int y, int width, int height), {
 });
 EM_JS(void, PageEcho, (const char* line), { Module.page.echo(UTF8ToString(line)); });
 EM_JS(void, PageEnded, (int status), { Module.page.ended(status); });
+EM_JS(void, PageEvent, (const char* name, const char* detail), {
+  Module.page.event(UTF8ToString(name), JSON.parse(UTF8ToString(detail)));
+});
 // Sleeps until the page delivers input, or `ms` milliseconds (negative: no limit).
 EM_ASYNC_JS(void, PageNextInput, (double ms), { await Module.page.nextInput(ms); });
 
@@ -52,6 +55,11 @@ int WebFrontend::RunOnPage(const std::function<void()>& flow) {
   ShowPublished();
   PageEnded(status);
   return status;
+}
+
+void WebFrontend::SendEvent(std::string_view name, const EventDetail& detail) {
+  const std::string event(name);
+  PageEvent(event.c_str(), detail.Json().c_str());
 }
 
 void WebFrontend::EchoText(std::string_view line) {
@@ -83,17 +91,20 @@ void WebFrontend::Yield(pc::Clock::time_point until) {
     ms = double(std::max<int64_t>(
         0, std::chrono::ceil<std::chrono::milliseconds>(until - pc::Clock::now()).count()));
   }
+  if (wait_watch_) wait_watch_();
   PageNextInput(ms);
 }
 
-void WebFrontend::PageResized(int stage_w, int stage_h) {
+void WebFrontend::PageResized(int stage_w, int stage_h, int css_w, int css_h) {
   stage_w_ = stage_w;
   stage_h_ = stage_h;
+  css_w_ = css_w;
+  css_h_ = css_h;
   Layout();
 }
 
 void WebFrontend::Layout() {
-  viewport_ = WholeStepLetterbox(stage_w_, stage_h_, frame_w_, frame_h_);
+  viewport_ = PageFit(stage_w_, stage_h_, css_w_, css_h_, frame_w_, frame_h_);
   PageLayout(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
 }
 
@@ -127,8 +138,8 @@ bool WebFrontend::PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta
 // The page's event handlers call these between the program's turns.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void vorn_page_resized(int stage_w, int stage_h) {
-  if (auto* f = vorn::host::WebFrontend::current()) f->PageResized(stage_w, stage_h);
+EMSCRIPTEN_KEEPALIVE void vorn_page_resized(int stage_w, int stage_h, int css_w, int css_h) {
+  if (auto* f = vorn::host::WebFrontend::current()) f->PageResized(stage_w, stage_h, css_w, css_h);
 }
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_pointer(int x, int y) {

@@ -6,7 +6,7 @@
 // outside the program's flow, as on a DOS machine.
 //
 // The page (web/page.js) is the other half: it draws each presented frame into its canvas,
-// places the canvas where WholeStepLetterbox says, shows the last echoed line and the exit
+// places the canvas where PageFit says, shows the last echoed line and the exit
 // status, and keeps the text screen as text for screen readers.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 #include "frontend_protocol.h"
 #include "viewport.h"
+#include "web_event.h"
 
 namespace vorn::host {
 
@@ -28,8 +29,16 @@ class WebFrontend final : public CooperativeFrontend {
   // Runs the program; then shows the screen it left and tells the page its exit status.
   int RunOnPage(const std::function<void()>& flow);
 
-  // The page's input, at device pixels of its stage (the area the canvas is placed in).
-  void PageResized(int stage_w, int stage_h);
+  // Tells the page of something the program did besides drawing: a CustomEvent `name` with
+  // `detail` on the program's element.
+  void SendEvent(std::string_view name, const EventDetail& detail);
+  // Called at each of the program's waits, once the frame it drew is on the page: where a
+  // program's own state (a result, the slide on screen) becomes the page's events.
+  void SetWaitWatch(std::function<void()> watch) { wait_watch_ = std::move(watch); }
+
+  // The page's input, at device pixels of its stage (the area the canvas is placed in); the
+  // stage's size also in CSS pixels, for the scale rule (PageFit).
+  void PageResized(int stage_w, int stage_h, int css_w, int css_h);
   void PagePointer(int x, int y);
   void PageButton(int x, int y, int button, bool down);  // button: 0 left, 1 middle, 2 right
   bool PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta);  // false: not a PC key
@@ -48,9 +57,11 @@ class WebFrontend final : public CooperativeFrontend {
   void ToFrame(int x, int y, int& fx, int& fy) const;
 
   int stage_w_ = kBaseFrameWidth, stage_h_ = kBaseFrameHeight;
+  int css_w_ = kBaseFrameWidth, css_h_ = kBaseFrameHeight;
   int frame_w_ = kBaseFrameWidth, frame_h_ = kBaseFrameHeight;
   Viewport viewport_{0, 0, kBaseFrameWidth, kBaseFrameHeight};
   std::vector<uint32_t> rgba_;
+  std::function<void()> wait_watch_;
 };
 
 }  // namespace vorn::host

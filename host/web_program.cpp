@@ -6,11 +6,17 @@
 
 namespace vorn::host {
 
-int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow) {
+int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow,
+                   std::function<void()> watch) {
   pc::MachineScope scope(config);
   pc::SetDriveFolder('C', kPageDriveFolder);
   WebFrontend page(scope.machine());
+  page.SetWaitWatch(std::move(watch));
   return page.RunOnPage(flow);
+}
+
+void SendPageEvent(std::string_view name, const EventDetail& detail) {
+  if (WebFrontend* page = WebFrontend::current()) page->SendEvent(name, detail);
 }
 
 }  // namespace vorn::host

@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include <string_view>
+
 #include "../platform/machine.h"
+#include "web_event.h"
 
 namespace vorn::host {
 
@@ -12,7 +15,13 @@ namespace vorn::host {
 inline constexpr char kPageDriveFolder[] = "/drive_c";
 
 // Creates the machine from `config` with drive C: at kPageDriveFolder, runs `flow` on the
-// page and returns its exit status, which the page also shows.
-int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow);
+// page and returns its exit status, which the page also shows. `watch`, if any, is called at
+// each of the program's waits (WebFrontend::SetWaitWatch) and may send the page events
+// (SendPageEvent).
+int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow,
+                   std::function<void()> watch = {});
+
+// Sends the page the event `name` with `detail`, while a program runs on the page.
+void SendPageEvent(std::string_view name, const EventDetail& detail);
 
 }  // namespace vorn::host

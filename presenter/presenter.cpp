@@ -78,6 +78,7 @@ void RunPresentation(const PresentationOptions& options) {
   MouseShow();
 
   for (size_t k = 0; k < kStages.size(); ++k) {
+    if (options.picture_shown) options.picture_shown(k);
     WaitForClick(kStages[k], /*button_seen_up=*/k == 0, options.keys);
     if (k + 1 == kStages.size()) break;
     MouseHide();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/keyboard.h"
@@ -37,6 +39,9 @@ struct PresentationOptions {
   // picture. Off: the pictures take only clicks, and keys change nothing until the closing
   // wait, which a key ends in either case.
   bool keys = false;
+  // Told the stage's index (0 the title, 1 to 4 G, B, A, F) once its picture is drawn, before
+  // the wait for its click: for a host that reports the slides (the web page's events).
+  std::function<void(size_t stage)> picture_shown = {};
 };
 
 // The whole presentation on the current machine, from the mode switch to the return to text

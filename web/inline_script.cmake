@@ -1,7 +1,7 @@
 # Copies the page IN to OUT with the script SCRIPT put inline where the page names it
 # (<script src="NAME"></script>), so that it runs while the page is read, without a fetch
 # of its own.
-#   cmake -DIN=web/index.html -DSCRIPT=web/fetching.js -DOUT=page/index.html -P inline_script.cmake
+#   cmake -DIN=web/index.html -DSCRIPT=web/prefetch.js -DOUT=page/index.html -P inline_script.cmake
 file(READ "${IN}" page)
 file(READ "${SCRIPT}" script)
 get_filename_component(name "${SCRIPT}" NAME)

@@ -5,7 +5,9 @@
 //
 //   node web/serve.js FOLDER [PORT]     (PORT 0 or none: any free port; the URL is printed)
 //
-// Also used by the browser tests: serve(folder, port) resolves to the running server.
+// Also used by the browser tests: serve(folder, port, mounts) resolves to the running server;
+// each of `mounts`, { prefix: '/some/path/', folder, headers }, serves its folder under that
+// address (the longest prefix wins) with its extra response headers, e.g. a page's policy.
 'use strict';
 
 const fs = require('fs');
@@ -23,8 +25,10 @@ const types = {
   '.gz': 'application/gzip',
 };
 
-function serve(folder, port = 0) {
-  const root = path.resolve(folder);
+function serve(folder, port = 0, mounts = []) {
+  const places = [...mounts, { prefix: '/', folder, headers: {} }]
+    .map((m) => ({ ...m, root: path.resolve(m.folder) }))
+    .sort((a, b) => b.prefix.length - a.prefix.length);
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -33,6 +37,9 @@ function serve(folder, port = 0) {
       response.writeHead(400).end();
       return;
     }
+    const place = places.find((p) => name.startsWith(p.prefix));
+    const { root } = place;
+    name = `/${name.slice(place.prefix.length)}`;
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
     if (file !== root && !file.startsWith(root + path.sep)) {
@@ -43,6 +50,7 @@ function serve(folder, port = 0) {
       'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
       Vary: 'Accept-Encoding',
+      ...place.headers,
     };
     const send = (data) => response.writeHead(200, headers).end(data);
     const plain = () => fs.readFile(file, (error, data) => {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from a build: the five slides as vorn shows them (each bitmap
 # loaded by the kit's own loader through vorn-render), vorn's window on the title picture
-# (under a private Xvfb display), the questionnaire's first screen (vorntst in tmux), and the
-# web page on the title picture (taken by the browser test, from build-web/).
+# (under a private Xvfb display), the questionnaire's first screen (vorntst in tmux), the
+# web page on the title picture and both programs on a phone (taken by the browser tests, from
+# build-web/).
 # Usage: docs/screenshots/make_screenshots.sh [BUILD-DIR]   (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,4 +45,6 @@ page="$here/../../build-web/page"
 if [ -f "$page/vorn.wasm" ] && command -v node >/dev/null; then
   VORN_SCREENSHOTS="$here" node "$here/../../tests/web/page_test.js" "$page" >/dev/null &&
     echo "web page: web_page.png"
+  VORN_SCREENSHOTS="$here" node "$here/../../tests/web/phone_test.js" "$page" >/dev/null &&
+    echo "phone: phone_vorntst.png, phone_vorn.png"
 fi

@@ -60,6 +60,25 @@ TEST(ViewportTest, WholeStepsKeepEveryModePixelTheSameSquare) {
   }
 }
 
+TEST(ViewportTest, PageFitsWholeStepsWhereTheFrameFitsAndFillsANarrowScreen) {
+  struct Case {
+    int stage_w, stage_h, css_w, css_h, frame_w, frame_h;
+    Viewport expected;
+  } cases[] = {
+      {1400, 1000, 1400, 1000, 640, 480, {60, 20, 1280, 960}},     // a desktop: 2
+      {2800, 2000, 1400, 1000, 640, 480, {120, 40, 2560, 1920}},    // at ratio 2: 4 device pixels
+      {1050, 750, 700, 500, 640, 480, {205, 135, 640, 480}},       // ratio 1.5: 1, sharp
+      {1170, 2200, 390, 733, 640, 480, {0, 661, 1170, 877}},       // a phone upright, ratio 3
+      {1170, 2200, 390, 733, 640, 400, {0, 734, 1170, 731}},       // the text screen there
+      {2100, 1062, 700, 354, 640, 400, {200, 0, 1699, 1062}},      // the phone on its side
+      {1280, 1600, 640, 800, 640, 480, {0, 320, 1280, 960}},       // exactly one CSS step wide
+  };
+  for (const Case& c : cases) {
+    ExpectViewport(host::PageFit(c.stage_w, c.stage_h, c.css_w, c.css_h, c.frame_w, c.frame_h),
+                   c.expected, c.css_w, c.css_h);
+  }
+}
+
 TEST(ViewportTest, PointerMapsBackThroughTheSameScale) {
   struct Case {
     Viewport v;

@@ -7,6 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const assert = require('node:assert/strict');
 
 const { serve } = require('../../web/serve.js');
 
@@ -27,16 +28,16 @@ function browserPath() {
   return browserCandidates[browserName].find((candidate) => fs.existsSync(candidate)) || null;
 }
 
-// Serves `folder` and starts the browser headless, its downloads going to a folder of its own
-// (`downloads`); close() ends both.
-async function startBrowser(folder) {
+// Serves `folder` (and `mounts`, as serve() takes them) and starts the browser headless, its
+// downloads going to a folder of its own (`downloads`); close() ends both.
+async function startBrowser(folder, mounts = []) {
   let puppeteer;
   try {
     puppeteer = require('puppeteer-core');
   } catch {
     throw new Error('puppeteer-core is missing: run scripts/install-deps.sh test');
   }
-  const server = await serve(folder);
+  const server = await serve(folder, 0, mounts);
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-page-'));
   const browser = await puppeteer.launch({
     browser: browserName,
@@ -80,17 +81,18 @@ async function waitFor(what, condition, seconds = 10) {
   }
 }
 
-// The canvas as { width, height, rgba } (4 bytes a pixel).
-async function canvasPixels(page) {
-  const [width, height, base64] = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+// The canvas of the <vorn-program> that `program` selects (the page's only one by default) as
+// { width, height, rgba } (4 bytes a pixel).
+async function canvasPixels(page, program = 'vorn-program') {
+  const [width, height, base64] = await page.evaluate((selector) => {
+    const canvas = document.querySelector(`${selector} .vorn-screen`);
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let binary = '';
     for (let i = 0; i < data.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     }
     return [canvas.width, canvas.height, btoa(binary)];
-  });
+  }, program);
   return { width, height, rgba: Buffer.from(base64, 'base64') };
 }
 
@@ -186,18 +188,65 @@ function differingPixels(a, b, limit = Infinity) {
 }
 
 // Page coordinates of the middle of mode pixel (x, y) of the canvas as the page shows it.
-async function pagePoint(page, x, y) {
-  const box = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+async function pagePoint(page, x, y, program = 'vorn-program') {
+  const box = await page.evaluate((selector) => {
+    const canvas = document.querySelector(`${selector} .vorn-screen`);
     const r = canvas.getBoundingClientRect();
     return { left: r.left, top: r.top, width: r.width, height: r.height,
              modeWidth: canvas.width, modeHeight: canvas.height };
-  });
+  }, program);
   return [box.left + (x + 0.5) * box.width / box.modeWidth,
           box.top + (y + 0.5) * box.height / box.modeHeight];
 }
 
+const kCursor = 16;  // the software cursor's square, drawn at the pointer position
+
+// Waits until the canvas shows `picture` everywhere outside the cursor's square at (cx, cy),
+// widened by `slack` mode pixels each way (a touch lands within a pixel of its mode pixel).
+async function expectPicture(page, picture, cx, cy, what, { program = 'vorn-program', slack = 0 } = {}) {
+  const [x0, y0, size] = [cx - slack, cy - slack, kCursor + 2 * slack];
+  const under = ([x, y]) => x >= x0 && x < x0 + size && y >= y0 && y < y0 + size;
+  let differing = [];
+  try {
+    await waitFor(what, async () => {
+      const shown = await canvasPixels(page, program);
+      if (shown.width !== picture.width || shown.height !== picture.height) return false;
+      differing = differingPixels(shown, picture);
+      return differing.every(under);
+    });
+  } catch (error) {
+    const outside = differing.filter((p) => !under(p));
+    assert.fail(`${what}: ${outside.length} pixels outside the cursor differ, e.g. ${outside.slice(0, 3).join(' ')}`);
+  }
+  return differing.length;
+}
+
+// The rows of the text screen as the page keeps them for screen readers.
+const title = '                               VORN RATING TEST';
+const questions = [
+  'Is there fighting in your game?',
+  'Is there blood or in your game?',
+  "Is there an odd, strange or whimsical storyline in your game?",
+  'Is there profane language in your game?',
+  "Is there 'mature content' in your game?",
+];
+const questionScreen = (k, yes) =>
+  [title, questions[k], yes ? '(X) Yes' : '( ) Yes', yes ? '( ) No' : '(X) No'].join('\n');
+
+async function expectScreen(page, expected, what, program = 'vorn-program') {
+  let shown = '';
+  try {
+    await waitFor(what, async () => {
+      shown = await page.$eval(`${program} .vorn-text`, (e) => e.textContent);
+      return shown === expected;
+    });
+  } catch {
+    assert.equal(shown, expected, what);
+  }
+}
+
 module.exports = {
   pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
-  differingPixels, pagePoint,
+  differingPixels, pagePoint, kCursor, expectPicture, title, questions, questionScreen,
+  expectScreen,
 };

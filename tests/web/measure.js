@@ -1,5 +1,6 @@
 // Measurements of the web page in headless Chromium (not a test):
-//   - page load to first frame: from the start of navigation to the first frame drawn;
+//   - page load to first frame: from the start of navigation to the first frame drawn, in the
+//     default window and on an emulated phone (390x844 at ratio 3, touch, the phone's layout);
 //   - click to next frame: from the press the page received to the first frame that shows the
 //     next picture, for vorn's four clicks that change the picture;
 //   - the tab's processor time while a slide waits for a click: the renderer's task time over
@@ -134,33 +135,38 @@ async function measureThrottled(session) {
   const session = await startBrowser(folder);
   try {
     if (throttled) return await measureThrottled(session);
-    for (const program of ['vorn', 'vorntst']) {
-      const times = [];
-      for (let i = 0; i < 5; ++i) {
-        const page = await session.browser.newPage();
-        await page.goto(session.url(`?program=${program}`));
-        await waitFor('the first frame', () => page.evaluate(() => window.vornPage.frames > 0));
-        times.push(await page.evaluate(() => window.vornPage.firstFrameAt));
-        await page.close();
+    const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    for (const [device, viewport] of [['', null], [' on a phone', phone]]) {
+      for (const program of ['vorn', 'vorntst']) {
+        const times = [];
+        for (let i = 0; i < 5; ++i) {
+          const page = await session.browser.newPage();
+          if (viewport) await page.setViewport(viewport);
+          await page.goto(session.url(`?program=${program}`));
+          await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
+          times.push(await page.evaluate(() => window.vornPage.firstFrameAt));
+          await page.close();
+        }
+        console.log(`page load to first frame${device}, ${program}: median ${median(times).toFixed(1)} ms ` +
+                    `(${times.map((t) => t.toFixed(1)).join(', ')})`);
       }
-      console.log(`page load to first frame, ${program}: median ${median(times).toFixed(1)} ms ` +
-                  `(${times.map((t) => t.toFixed(1)).join(', ')})`);
     }
 
     const page = await session.browser.newPage();
     await page.setViewport({ width: 1400, height: 1100 });
     await page.goto(session.url('?program=vorn'));
+    await waitFor('the element', () => page.evaluate(() => window.vornPage !== undefined));
     await page.evaluate((probe) => {
       window.measured = { presses: [], frames: [] };
       window.vornPage.onFrame = (time, rgba, width) => {
         const at = (probe[1] * width + probe[0]) * 4;
         window.measured.frames.push([time, (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2]]);
       };
-      document.getElementById('stage').addEventListener('pointerdown',
+      document.querySelector('vorn-program .vorn-stage').addEventListener('pointerdown',
         (event) => window.measured.presses.push(event.timeStamp), { capture: true });
     }, kProbe);
     await waitFor('the title', () => page.evaluate((p) => window.measured.frames.some((f) => f[1] === p) ||
-                                                    window.vornPage.frames > 0, probes[0]));
+                                                    window.vornPage?.frames > 0, probes[0]));
 
     // The tab while the title waits for its click, the pointer still.
     await page.mouse.move(...await pagePoint(page, 100, 100));

@@ -19,7 +19,7 @@ const { test, before, after } = require('node:test');
 
 const {
   pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
-  differingPixels, pagePoint,
+  differingPixels, pagePoint, kCursor, expectPicture, title, questionScreen, expectScreen,
 } = require('./browser.js');
 
 const folder = pageFolder(process.argv[2]);
@@ -36,7 +36,6 @@ const pictures = path.join(folder, 'drive_c', 'VORN');
 const slides = ['VORN', 'G', 'B', 'A', 'F'].map((name) => readBitmap(path.join(pictures, `${name}.BMP`)));
 // The middle of each stage's button (the hot-spots of the presenter's slide table).
 const buttons = [[492, 408], [446, 425], [355, 357], [337, 412], [451, 364]];
-const kCursor = 16;  // the software cursor's square, drawn at the pointer position
 
 let session;
 before(async () => { session = await startBrowser(folder); });
@@ -49,28 +48,11 @@ async function openPage(query, prepare) {
   page.on('pageerror', (error) => errors.push(error.message));
   if (prepare) await prepare(page);
   await page.goto(session.url(query));
-  await waitFor('the first frame', () => page.evaluate(() => window.vornPage.frames > 0));
+  await waitFor('the first frame', () => page.evaluate(() => window.vornPage?.frames > 0));
   return { page, errors };
 }
 
 const vornPage = (page) => page.evaluate(() => window.vornPage);
-
-// Waits until the canvas shows `picture` everywhere outside the cursor's square at (cx, cy).
-async function expectPicture(page, picture, cx, cy, what) {
-  let differing = [];
-  try {
-    await waitFor(what, async () => {
-      const shown = await canvasPixels(page);
-      if (shown.width !== picture.width || shown.height !== picture.height) return false;
-      differing = differingPixels(shown, picture);
-      return differing.every(([x, y]) => x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor);
-    });
-  } catch (error) {
-    const outside = differing.filter(([x, y]) => !(x >= cx && x < cx + kCursor && y >= cy && y < cy + kCursor));
-    assert.fail(`${what}: ${outside.length} pixels outside the cursor differ, e.g. ${outside.slice(0, 3).join(' ')}`);
-  }
-  return differing.length;
-}
 
 async function pointAt(page, x, y) {
   await page.mouse.move(...await pagePoint(page, x, y));
@@ -131,7 +113,7 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
   await page.keyboard.press(' ');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 0);
-  assert.match(await page.$eval('#status', (e) => e.textContent), /VORN ended with status 0\./);
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent), /VORN ended with status 0\./);
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -140,8 +122,8 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
 // stage.
 async function canvasPlace(page) {
   return page.evaluate(() => {
-    const stage = document.getElementById('stage').getBoundingClientRect();
-    const canvas = document.getElementById('screen');
+    const stage = document.querySelector('vorn-program .vorn-stage').getBoundingClientRect();
+    const canvas = document.querySelector('vorn-program .vorn-screen');
     const box = canvas.getBoundingClientRect();
     return { scale: box.width / canvas.width, tall: box.height / canvas.height,
              left: box.left - stage.left, right: stage.right - box.right,
@@ -169,8 +151,8 @@ test('vorn: the canvas is scaled by whole steps, centred, in the page and in ful
   await page.mouse.up();
 
   await page.setViewport({ width: 1400, height: 1100 });
-  await page.click('#fullscreen');
-  await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement?.id === 'stage'));
+  await page.click('vorn-program .vorn-fullscreen');
+  await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement?.classList.contains('vorn-area')));
   // The stage fills the screen (the viewport in Chromium, the screen's size in Firefox).
   const [w, h] = await page.evaluate(() => [innerWidth, innerHeight]);
   const scale = Math.max(1, Math.min(Math.floor(w / 640), Math.floor(h / 480)));
@@ -189,30 +171,6 @@ test('vorn: the canvas is scaled by whole steps, centred, in the page and in ful
   assert.deepEqual(errors, []);
   await page.close();
 });
-
-// The rows of the text screen as the page keeps them for screen readers.
-const title = '                               VORN RATING TEST';
-const questions = [
-  'Is there fighting in your game?',
-  'Is there blood or in your game?',
-  "Is there an odd, strange or whimsical storyline in your game?",
-  'Is there profane language in your game?',
-  "Is there 'mature content' in your game?",
-];
-const questionScreen = (k, yes) =>
-  [title, questions[k], yes ? '(X) Yes' : '( ) Yes', yes ? '( ) No' : '(X) No'].join('\n');
-
-async function expectScreen(page, expected, what) {
-  let shown = '';
-  try {
-    await waitFor(what, async () => {
-      shown = await page.$eval('#screen-text', (e) => e.textContent);
-      return shown === expected;
-    });
-  } catch {
-    assert.equal(shown, expected, what);
-  }
-}
 
 // Every 8x16 cell of the canvas holds lit pixels exactly where the text has a character.
 async function expectCanvasText(page, text) {
@@ -256,7 +214,7 @@ test('vorntst: 8, 2 and Enter give the exact screens and the rating line', async
   await page.keyboard.press('x');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 0);
-  assert.match(await page.$eval('#status', (e) => e.textContent), /VORNTST ended with status 0\./);
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent), /VORNTST ended with status 0\./);
   await expectScreen(page, result, 'the screen keeps its content');
   assert.deepEqual(errors, []);
   await page.close();
@@ -286,7 +244,7 @@ test('vorn: a missing picture shows its message and ends with status 1', async (
   await page.keyboard.press('Enter');
   await waitFor('the end', async () => (await vornPage(page)).status !== null, 3);
   assert.equal((await vornPage(page)).status, 1);
-  assert.match(await page.$eval('#status', (e) => e.textContent),
+  assert.match(await page.$eval('vorn-program .vorn-status', (e) => e.textContent),
                /VORN ended with status 1\. Its last message: Unknown type\./);
   assert.deepEqual(errors, []);
   await page.close();
@@ -316,10 +274,12 @@ test('vorn: gzip copies, the title before the first frame, the rest after; a pre
   // G.BMP is held back until after the press on the title's button.
   let held = null;
   const { page, errors, asked } = await openVornWatchingFetches(
-    ['vorn.js.gz', 'vorn.wasm.gz', 'drive_c/VORN/VORN.BMP.gz'],
+    ['vorn.js', 'vorn.wasm.gz', 'drive_c/VORN/VORN.BMP.gz'],
     (request, name) => name === 'drive_c/VORN/G.BMP.gz' && Boolean(held = request));
   const [x, y] = buttons[0];
-  assert.deepEqual(asked.filter((n) => /\.(BMP|wasm|js)$/.test(n) && n !== 'page.js'), [],
+  // The scripts are modules the browser fetches itself: the host compresses them (serve.js
+  // sends their .gz with Content-Encoding); the WebAssembly and the pictures the page inflates.
+  assert.deepEqual(asked.filter((n) => /\.(BMP|wasm)$/.test(n)), [],
                    'nothing of the program or the drive uncompressed');
   await waitFor('the later pictures asked for', () => held !== null);
 

@@ -1,0 +1,28 @@
+// The kit's own page asks, while it is still being read, for what the program its address
+// names (?program=...) fetches first: its module, its WebAssembly and, for VORN, the title
+// picture and the drive's listing. The build puts this script inline in the page's head
+// (inline_script.cmake), so these requests go out with the page's own files instead of a
+// round trip later; the element's fetches of the same addresses (fetching.js) are answered
+// by them.
+'use strict';
+
+(() => {
+  const first = {
+    vorn: ['drive_c/VORN/VORN.BMP.gz', 'drive_c.txt'],
+    vorntst: [],
+  };
+  const wanted = new URLSearchParams(location.search).get('program');
+  if (!Object.hasOwn(first, wanted)) return;
+  const ahead = [['modulepreload', `${wanted}.js`], ['preload', `${wanted}.wasm.gz`],
+    ...first[wanted].map((name) => ['preload', name])];
+  for (const [rel, href] of ahead) {
+    const link = document.createElement('link');
+    link.rel = rel;
+    link.href = href;
+    if (rel === 'preload') {
+      link.as = 'fetch';
+      link.crossOrigin = 'anonymous';  // as fetch() asks: same-origin credentials
+    }
+    document.head.append(link);
+  }
+})();

@@ -1,0 +1,342 @@
+// The element <vorn-program program="vorn|vorntst">: one program in a page, the page's half of
+// the web frontend (host/web_frontend.*). Each element runs its own instance of the program's
+// module, so two of them on one page share nothing. It fetches its program and the pictures of
+// drive C: (fetching.js), draws
+// the frames the program presents into its canvas where the program's layout says, hands its
+// own pointer and key events (and its on-screen keys) to the program in its waits, shows the
+// program's last message and exit status, and keeps the text screen as text for screen readers.
+//
+// Events, on the element (they bubble):
+//   vorn-result  VORNTST's rating is on screen: detail { letter, yes, answers, rating }
+//   vorn-slide   a slide of VORN is on screen: detail { index, picture }
+//   vorn-end     the program ended: detail { status, message }
+import { startLoading } from './fetching.js';
+import { makeTouchKeys, touchFirst } from './touch_keys.js';
+
+const programs = {
+  vorn: { title: 'VORN' },
+  vorntst: { title: 'VORNTST' },
+};
+
+let base = '';      // the folder of the programs and their pictures
+let instances = 0;  // for the ids that tie an element's parts together
+
+function part(tag, className, attributes = {}) {
+  const element = document.createElement(tag);
+  element.className = className;
+  for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+  return element;
+}
+
+function toolButton(className, text, action) {
+  const button = part('button', `vorn-tool ${className}`, { type: 'button' });
+  button.textContent = text;
+  button.addEventListener('click', action);
+  return button;
+}
+
+class VornProgramElement extends HTMLElement {
+  constructor() {
+    super();
+    // What the element has seen, for the page around it, its tests and measurements.
+    this.state = {
+      program: null,
+      frames: 0,
+      firstFrameAt: null,   // performance.now() of the first frame drawn
+      lastFrameAt: null,
+      status: null,         // the exit status, once the program has ended
+      message: '',          // the last line the program echoed
+      screenshots: 0,
+      onFrame: null,        // for measurements: called with (time, rgba, width) after each frame
+    };
+    this.module = null;  // the running program
+    this.wake = null;    // resolves the program's wait for input
+    this.wakeTimer = 0;
+    this.finishedScreen = false;  // VORNTST's rating is on screen: any key continues
+  }
+
+  connectedCallback() {
+    if (this.state.program) return;  // moved in the page: it keeps running
+    const name = this.getAttribute('program');
+    if (!(name in programs)) {
+      this.textContent = `No such program: "${name}" (vorn or vorntst).`;
+      return;
+    }
+    this.build(name);
+    this.start(name).catch((error) => this.showStatus(String(error), true));
+  }
+
+  build(name) {
+    const { title } = programs[name];
+    const id = `vorn-${++instances}`;
+    this.area = part('div', 'vorn-area');
+    this.stage = part('div', 'vorn-stage', {
+      tabindex: '0', role: 'application', 'aria-label': `${title}: the program's screen`,
+      'aria-describedby': `${id}-text`,
+    });
+    this.canvas = part('canvas', 'vorn-screen', { width: '640', height: '480' });
+    this.context = this.canvas.getContext('2d');
+    this.stage.append(this.canvas);
+    const side = part('div', 'vorn-side');
+    this.keys = makeTouchKeys(name, title, (key) => this.sendKey(key));
+    const tools = part('div', 'vorn-tools');
+    this.fullscreenButton = toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen());
+    tools.append(this.fullscreenButton,
+                 toolButton('vorn-save', 'Save PNG (F12)', () => this.saveScreenshot()));
+    if (this.keys) {
+      const wanted = this.getAttribute('keys');
+      this.keysToggle = toolButton('vorn-keys-toggle', 'Keys', () => this.showKeys(this.keys.hidden));
+      tools.append(this.keysToggle);
+      side.append(this.keys);
+      this.showKeys(wanted === 'on' || (wanted !== 'off' && touchFirst()));
+    }
+    this.statusLine = part('p', 'vorn-status', { role: 'status' });
+    side.append(tools, this.statusLine);
+    this.area.append(this.stage, side);
+    this.screenText = part('pre', 'vorn-text', {
+      id: `${id}-text`, 'aria-live': 'polite', 'aria-label': `${title}: the text screen`,
+    });
+    this.screenText.hidden = true;
+    this.append(this.area, this.screenText);
+
+    new ResizeObserver(() => this.arrange()).observe(this);
+    new ResizeObserver(() => this.reportStageSize()).observe(this.stage);
+    this.listen();
+  }
+
+  showKeys(shown) {
+    this.keys.hidden = !shown;
+    this.keysToggle.setAttribute('aria-pressed', String(shown));
+    this.arrange();
+  }
+
+  // The keys beside the screen where the element is wider than tall, below it otherwise.
+  // Without keys the tools and status line make a row below, unless the element is short
+  // (a phone on its side), where every row below would take from the screen.
+  arrange() {
+    const keys = Boolean(this.keys && !this.keys.hidden);
+    this.classList.toggle('vorn-keyed', keys);
+    const wide = this.clientWidth > this.clientHeight;
+    this.classList.toggle('vorn-wide', wide && (keys || this.clientHeight < 600));
+  }
+
+  // What the program calls (EM_JS in web_frontend.cpp).
+  pageCalls() {
+    const element = this;
+    const { state } = this;
+    return {
+      attached() { element.reportStageSize(); },
+      present(rgba, width, height, text) {
+        const { canvas } = element;
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+        }
+        element.context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        const now = performance.now();
+        if (state.firstFrameAt === null) state.firstFrameAt = now;
+        state.lastFrameAt = now;
+        state.frames++;
+        if (state.onFrame) state.onFrame(now, rgba, width);
+        if (element.screenText.textContent !== text) element.screenText.textContent = text;
+        element.screenText.hidden = text === '';
+      },
+      layout(x, y, width, height) {
+        const ratio = window.devicePixelRatio || 1;
+        Object.assign(element.canvas.style, {
+          left: `${x / ratio}px`, top: `${y / ratio}px`,
+          width: `${width / ratio}px`, height: `${height / ratio}px`,
+        });
+      },
+      echo(line) { state.message = line; },
+      event(name, detail) {
+        if (name === 'result') {
+          element.finishedScreen = true;
+          if (element.keys) element.keys.finished();
+        }
+        element.dispatchEvent(new CustomEvent(`vorn-${name}`, { detail, bubbles: true }));
+      },
+      ended(status) {
+        state.status = status;
+        const message = state.message ? ` Its last message: ${state.message}` : '';
+        element.showStatus(`${programs[state.program].title} ended with status ${status}.${message}`,
+                           status !== 0);
+        element.dispatchEvent(new CustomEvent('vorn-end', {
+          detail: { status, message: state.message }, bubbles: true,
+        }));
+      },
+      // The program waits: resolved by the next input event, or after `ms` (negative: never).
+      nextInput(ms) {
+        return new Promise((resolve) => {
+          element.wake = resolve;
+          if (ms >= 0) element.wakeTimer = setTimeout(() => element.wakeProgram(), ms);
+        });
+      },
+    };
+  }
+
+  wakeProgram() {
+    if (!this.wake) return;
+    const resolve = this.wake;
+    this.wake = null;
+    clearTimeout(this.wakeTimer);
+    resolve();
+  }
+
+  showStatus(text, failed = false) {
+    this.statusLine.textContent = text;
+    this.statusLine.classList.toggle('vorn-failed', failed);
+  }
+
+  reportStageSize() {
+    if (!this.module) return;
+    const ratio = window.devicePixelRatio || 1;
+    const width = this.stage.clientWidth, height = this.stage.clientHeight;
+    this.module._vorn_page_resized(Math.floor(width * ratio), Math.floor(height * ratio),
+                                   width, height);
+  }
+
+  // A pointer event's place on the stage, in device pixels.
+  stagePoint(event) {
+    const box = this.stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.floor((event.clientX - box.left) * ratio),
+            Math.floor((event.clientY - box.top) * ratio)];
+  }
+
+  running() { return this.module && this.state.status === null; }
+
+  // A key by its keyboard-event name into the program's keyboard buffer; whether it took it.
+  sendKey(name, ctrl = false, altOrMeta = false) {
+    if (!this.running()) return false;
+    const { module } = this;
+    const bytes = module.lengthBytesUTF8(name) + 1;
+    const text = module._malloc(bytes);
+    module.stringToUTF8(name, text, bytes);
+    const taken = module._vorn_page_key(text, ctrl ? 1 : 0, altOrMeta ? 1 : 0);
+    module._free(text);
+    if (taken) this.wakeProgram();
+    return taken !== 0;
+  }
+
+  listen() {
+    const { stage } = this;
+    stage.addEventListener('pointermove', (event) => {
+      if (!this.running()) return;
+      this.module._vorn_page_pointer(...this.stagePoint(event));
+      this.wakeProgram();
+    });
+    stage.addEventListener('pointerdown', (event) => {
+      if (!this.running()) return;
+      stage.focus();
+      stage.setPointerCapture(event.pointerId);
+      // On the rating screen a tap on the screen is the key that ends it.
+      if (this.finishedScreen) this.sendKey(' ');
+      this.module._vorn_page_button(...this.stagePoint(event), event.button, 1);
+      this.wakeProgram();
+      event.preventDefault();
+    });
+    stage.addEventListener('pointerup', (event) => {
+      if (!this.running()) return;
+      this.module._vorn_page_button(...this.stagePoint(event), event.button, 0);
+      this.wakeProgram();
+    });
+    stage.addEventListener('contextmenu', (event) => event.preventDefault());
+    this.addEventListener('keydown', (event) => this.keyDown(event));
+    this.area.addEventListener('fullscreenchange', () => this.fullscreenChanged());
+  }
+
+  // A key typed while the focus is in the element. Enter and Space on one of its buttons
+  // press that button, as they do anywhere.
+  keyDown(event) {
+    if (event.key === 'F12') {
+      event.preventDefault();
+      this.saveScreenshot();
+      return;
+    }
+    if (event.key === 'Escape' && this.area.classList.contains('vorn-filled')) {
+      this.toggleFullscreen();
+      return;
+    }
+    if (event.target.closest('button') && (event.key === 'Enter' || event.key === ' ')) return;
+    if (this.sendKey(event.key, event.ctrlKey, event.altKey || event.metaKey)) event.preventDefault();
+  }
+
+  saveScreenshot() {
+    if (!this.state.program) return;
+    this.canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `vorn-${++this.state.screenshots}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
+
+  // The screen (and its keys) over the whole screen: the Fullscreen API where the browser
+  // grants it, else the area filling the viewport (a phone's browser without the API).
+  toggleFullscreen() {
+    const { area } = this;
+    if (document.fullscreenElement === area) {
+      document.exitFullscreen();
+    } else if (area.classList.contains('vorn-filled')) {
+      area.classList.remove('vorn-filled');
+      this.fullscreenChanged();
+    } else if (area.requestFullscreen && document.fullscreenEnabled) {
+      area.requestFullscreen().catch(() => {
+        area.classList.add('vorn-filled');
+        this.fullscreenChanged();
+      });
+    } else {
+      area.classList.add('vorn-filled');
+      this.fullscreenChanged();
+    }
+    this.stage.focus({ preventScroll: true });
+  }
+
+  fullscreenChanged() {
+    const full = document.fullscreenElement === this.area || this.area.classList.contains('vorn-filled');
+    this.fullscreenButton.textContent = full ? 'Leave full screen' : 'Full screen';
+    this.reportStageSize();
+  }
+
+  async start(name) {
+    this.state.program = name;
+    const { title } = programs[name];
+    this.showStatus(`Starting ${title}...`);
+    const loading = startLoading(name, base);
+    const stopped = (what) => this.showStatus(`${title} stopped: ${what}`, true);
+    const factory = await loading.factory;
+    await factory({
+      page: this.pageCalls(),
+      ...loading.moduleOptions(stopped),
+      preRun: [(module) => {
+        this.module = module;  // the program calls the page before the module's promise is kept
+        loading.mountDrive(module);
+      }],
+      onAbort: stopped,
+    });
+    this.reportStageSize();
+    // The focus goes to the program, unless the page has put it somewhere else already.
+    const focused = document.activeElement;
+    if (!focused || focused === document.body || this.contains(focused)) {
+      this.stage.focus({ preventScroll: true });
+    }
+    if (this.state.status === null) this.showStatus(`${title} is running.`);
+  }
+}
+
+// Defines <vorn-program> with its programs and pictures in the folder `folder`; the element's
+// look is vorn.css there, linked into the page unless the page links it already.
+export function define(folder) {
+  base = folder;
+  if (customElements.get('vorn-program')) return;
+  const sheet = new URL('vorn.css', base).href;
+  if (![...document.querySelectorAll('link[rel="stylesheet"]')].some((l) => l.href === sheet)) {
+    const style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = sheet;
+    document.head.append(style);
+  }
+  customElements.define('vorn-program', VornProgramElement);
+}
