@@ -8,27 +8,9 @@
 set -uo pipefail
 
 RENDER=$(realpath "${1:?usage: vorn_render_progress.sh path/to/vorn-render}")
-WORK=$(mktemp -d)
-SOCKET="$WORK/tmux.socket"
 PANE=progress
-failures=0
-
-tm() { tmux -S "$SOCKET" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -p -t "$PANE"; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "---- screen:" >&2
-  screen >&2
-  echo "----" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+# shellcheck source=tmux_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
 
 # Waits until the screen shows a line matching the extended regexp; 20 seconds at most.
 wait_for() {

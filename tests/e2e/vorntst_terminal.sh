@@ -6,28 +6,10 @@
 set -uo pipefail
 
 VORNTST=$(realpath "${1:?usage: vorntst_terminal.sh path/to/vorntst}")
-WORK=$(mktemp -d)
-SOCKET="$WORK/tmux.socket"
 PANE=e2e
-failures=0
+# shellcheck source=tmux_common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
 
-tm() { tmux -S "$SOCKET" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "---- screen:" >&2
-  screen >&2
-  echo "----" >&2
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-screen() { tm capture-pane -p -t "$PANE"; }
 # Row n of the pane (from 1), trailing blanks cut as tmux does.
 row() { screen | sed -n "${1}p"; }
 
