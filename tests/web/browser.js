@@ -245,8 +245,24 @@ async function expectScreen(page, expected, what, program = 'vorn-program') {
   }
 }
 
+// The page folder a test runs on (its command line's, else build-web/page), or the end of the
+// test with status 77 (skipped) and the reason: no web build, or no browser to run it in;
+// `chromiumOnly`, when given, says why a test needs Chromium.
+function testedPageFolder(given, chromiumOnly) {
+  const folder = pageFolder(given);
+  let why = null;
+  if (!folder) why = 'no web build (build it with emcmake cmake -S . -B build-web)';
+  else if (chromiumOnly && browserName !== 'chrome') why = chromiumOnly;
+  else if (!browserPath()) why = `no ${browserName === 'chrome' ? 'chromium' : 'firefox'} to run the page in`;
+  if (why) {
+    console.log(`skip: ${why}`);
+    process.exit(77);
+  }
+  return folder;
+}
+
 module.exports = {
-  pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  pageFolder, testedPageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint, kCursor, expectPicture, title, questions, questionScreen,
   expectScreen,
 };

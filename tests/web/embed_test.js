@@ -17,19 +17,11 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 
 const {
-  pageFolder, browserPath, startBrowser, waitFor, readBitmap, expectPicture, pagePoint, title,
+  testedPageFolder, startBrowser, waitFor, readBitmap, expectPicture, pagePoint, title,
   questionScreen, expectScreen,
 } = require('./browser.js');
 
-const folder = pageFolder(process.argv[2]);
-if (!folder) {
-  console.log('skip: no web build (build it with emcmake cmake -S . -B build-web)');
-  process.exit(77);
-}
-if (process.env.VORN_BROWSER === 'firefox' || !browserPath()) {
-  console.log('skip: the host page test runs in Chromium');
-  process.exit(77);
-}
+const folder = testedPageFolder(process.argv[2], 'the host page test runs in Chromium');
 
 const root = path.join(__dirname, '../..');
 const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +

@@ -18,19 +18,11 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 
 const {
-  pageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  testedPageFolder, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint, kCursor, expectPicture, title, questionScreen, expectScreen,
 } = require('./browser.js');
 
-const folder = pageFolder(process.argv[2]);
-if (!folder) {
-  console.log('skip: no web build (build it with emcmake cmake -S . -B build-web)');
-  process.exit(77);
-}
-if (!browserPath()) {
-  console.log(`skip: no ${process.env.VORN_BROWSER || 'chromium'} to run the page in`);
-  process.exit(77);
-}
+const folder = testedPageFolder(process.argv[2]);
 
 const pictures = path.join(folder, 'drive_c', 'VORN');
 const slides = ['VORN', 'G', 'B', 'A', 'F'].map((name) => readBitmap(path.join(pictures, `${name}.BMP`)));

@@ -15,19 +15,11 @@ const assert = require('node:assert/strict');
 const { test, before, after } = require('node:test');
 
 const {
-  pageFolder, browserPath, startBrowser, waitFor, readBitmap, expectPicture, title, questions,
+  testedPageFolder, startBrowser, waitFor, readBitmap, expectPicture, title, questions,
   questionScreen, expectScreen,
 } = require('./browser.js');
 
-const folder = pageFolder(process.argv[2]);
-if (!folder) {
-  console.log('skip: no web build (build it with emcmake cmake -S . -B build-web)');
-  process.exit(77);
-}
-if (process.env.VORN_BROWSER === 'firefox' || !browserPath()) {
-  console.log('skip: the phone emulation needs Chromium');
-  process.exit(77);
-}
+const folder = testedPageFolder(process.argv[2], 'the phone emulation needs Chromium');
 
 const portrait = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const landscape = { ...portrait, width: 844, height: 390, isLandscape: true };
