@@ -60,7 +60,8 @@ uint64_t RowBytes(uint16_t bit_count, int32_t width) {
 }
 
 // The `height` file rows of one image, bottom row first in the file, visited from the top
-// down. Rows that lie whole in the file come from blocks of up to kBlockBytes (and no more
+// down. Rows that lie whole in a file held in memory are views of its bytes; in other files
+// rows that lie whole in the file come from blocks of up to kBlockBytes (and no more
 // rows than the image has), each read with one
 // bulk read that ends with the row asked for and reaches down over the rows that follow it
 // on the screen. A row that reaches past the end of the file is read on its own into the
@@ -72,7 +73,7 @@ class BitmapRows {
 
   BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride, uint64_t height)
       : file_(file), data_start_(data_start), stride_(stride), file_row_(size_t(stride), 0),
-        block_(size_t(std::clamp<uint64_t>(kBlockBytes / stride, 1, height) * stride)) {}
+        block_rows_(std::clamp<uint64_t>(kBlockBytes / stride, 1, height)) {}
 
   std::span<const uint8_t> Row(uint64_t number) {
     const uint64_t offset = data_start_ + number * stride_;
@@ -80,8 +81,12 @@ class BitmapRows {
       file_.ReadAt(offset, file_row_);
       return file_row_;
     }
+    if (const std::span<const uint8_t> view = file_.ViewAt(offset, stride_); !view.empty()) {
+      return view;
+    }
     if (offset < block_start_ || offset + stride_ > block_start_ + block_bytes_) {
-      const uint64_t rows = block_.size() / stride_;
+      const uint64_t rows = block_rows_;
+      block_.resize(size_t(rows * stride_));  // made at the first block
       const uint64_t lowest = number >= rows - 1 ? number - (rows - 1) : 0;
       block_start_ = data_start_ + lowest * stride_;
       block_bytes_ = (number - lowest + 1) * stride_;
@@ -94,6 +99,7 @@ class BitmapRows {
   ImageFile& file_;
   const uint64_t data_start_, stride_;
   std::vector<uint8_t> file_row_;
+  const uint64_t block_rows_;
   std::vector<uint8_t> block_;
   uint64_t block_start_ = 0, block_bytes_ = 0;
 };
