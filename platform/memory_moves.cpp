@@ -188,6 +188,30 @@ void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
   FillWordsPlain(to + 4 * i, word, words - i);
 }
 
+// 32-byte stores: the first 32 bytes as they fall, then stores on 32-byte boundaries, which
+// never cross a cache line, and the last 32 bytes ending the run (both may overlap the aligned
+// ones). The aligned stores start a few bytes into a word unless the run starts on a word
+// boundary, so their word is the pattern turned by that many bytes.
+__attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* to, uint32_t word, size_t words) {
+  if (words < 16) return FillWordsSse2(to, word, words);
+  const size_t bytes = 4 * words;
+  const __m256i v = _mm256_set1_epi32(int(word));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+  const size_t head = (32 - (reinterpret_cast<uintptr_t>(to) & 31)) & 31;
+  const unsigned turn = unsigned(head & 3) * 8;
+  const __m256i turned =
+      _mm256_set1_epi32(int(turn == 0 ? word : (word >> turn) | (word << (32 - turn))));
+  size_t i = head;
+  for (; i + 128 <= bytes; i += 128) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 32), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 64), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 96), turned);
+  }
+  for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
+}
+
 #endif  // VORN_X86_LANES
 
 Lanes DetectLanes() {
@@ -260,6 +284,7 @@ void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
       asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(word) : "memory");
       return;
     }
+    if (lanes == Lanes::kAvx2) return FillWordsAvx2(to, word, words);
     return FillWordsSse2(to, word, words);
   }
 #endif

@@ -137,10 +137,13 @@ TEST(MemoryMovesTest, FilledWordsRepeatTheirBytes) {
   uint32_t word;
   std::memcpy(&word, bytes, 4);
   for (Lanes lanes : LanesHere()) {
-    for (size_t n : Lengths()) {
+    std::vector<size_t> lengths = Lengths();
+    lengths.push_back(2400);  // a row of 600 pixels of 4 bytes
+    for (size_t n : lengths) {
       const size_t words = n / 4;
-      for (size_t align : {0u, 1u}) {
-        std::vector<uint8_t> to(4 * words + 64, kGuard);
+      // Every place in a 32-byte lane and its cache line, as the run's start.
+      for (size_t align = 0; align < 66; align += align < 34 ? 1 : 31) {
+        std::vector<uint8_t> to(4 * words + 128, kGuard);
         FillWords(to.data() + align, word, words, lanes);
         for (size_t i = 0; i < to.size(); ++i) {
           const bool inside = i >= align && i < align + 4 * words;
