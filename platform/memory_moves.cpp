@@ -44,6 +44,24 @@ void CopyPlanesToWordsPlain(uint8_t* to, const uint8_t* red, const uint8_t* gree
   }
 }
 
+void CopyIndicesToWordsPlain(uint8_t* to, const uint8_t* from, size_t count,
+                             const uint32_t* table) {
+  for (size_t i = 0; i < count; ++i) std::memcpy(to + 4 * i, &table[from[i]], 4);
+}
+
+template <int kGreenBits>
+void CopyHighColourToWordsPlain(uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = uint32_t(from[2 * i]) | uint32_t(from[2 * i + 1]) << 8;
+    const uint32_t r = (v >> kRedShift) & 31, g = (v >> 5) & kGreenMask, b = v & 31;
+    const uint32_t g8 = (g << (8 - kGreenBits)) | (g >> (2 * kGreenBits - 8));
+    const uint32_t word = ((r << 3) | (r >> 2)) << 16 | g8 << 8 | (b << 3) | (b >> 2);
+    std::memcpy(to + 4 * i, &word, 4);
+  }
+}
+
 void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
   for (size_t i = 0; i < words; ++i) std::memcpy(to + 4 * i, &word, 4);
 }
@@ -188,6 +206,112 @@ void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
   FillWordsPlain(to + 4 * i, word, words - i);
 }
 
+// Eight words per step: the three channels taken apart in 16-bit lanes, each widened, green
+// and blue paired in the low half of each word and red below a 0 byte in the high half.
+template <int kGreenBits>
+void CopyHighColourToWordsSse2(uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  const __m128i five = _mm_set1_epi16(31), green = _mm_set1_epi16(short((1 << kGreenBits) - 1));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i));
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, kRedShift), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), green);
+    const __m128i b = _mm_and_si128(v, five);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 8 - kGreenBits),
+                                    _mm_srli_epi16(g, 2 * kGreenBits - 8));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_unpacklo_epi16(gb, r8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i + 16), _mm_unpackhi_epi16(gb, r8));
+  }
+  CopyHighColourToWordsPlain<kGreenBits>(to + 4 * i, from + 2 * i, count - i);
+}
+
+// The same steps on 32 words: the pairs of each 16-byte quarter come out as its words 0-3 and
+// 4-7, which the two stores put back in order.
+template <int kGreenBits>
+__attribute__((target("avx512f,avx512bw"))) void CopyHighColourToWordsAvx512(
+    uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  const __m512i five = _mm512_set1_epi16(31);
+  const __m512i green = _mm512_set1_epi16(short((1 << kGreenBits) - 1));
+  const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i v = _mm512_loadu_si512(from + 2 * i);
+    const __m512i r = _mm512_and_si512(_mm512_srli_epi16(v, kRedShift), five);
+    const __m512i g = _mm512_and_si512(_mm512_srli_epi16(v, 5), green);
+    const __m512i b = _mm512_and_si512(v, five);
+    const __m512i r8 = _mm512_or_si512(_mm512_slli_epi16(r, 3), _mm512_srli_epi16(r, 2));
+    const __m512i g8 = _mm512_or_si512(_mm512_slli_epi16(g, 8 - kGreenBits),
+                                       _mm512_srli_epi16(g, 2 * kGreenBits - 8));
+    const __m512i b8 = _mm512_or_si512(_mm512_slli_epi16(b, 3), _mm512_srli_epi16(b, 2));
+    const __m512i gb = _mm512_or_si512(_mm512_slli_epi16(g8, 8), b8);
+    const __m512i low = _mm512_unpacklo_epi16(gb, r8), high = _mm512_unpackhi_epi16(gb, r8);
+    _mm512_storeu_si512(to + 4 * i, _mm512_permutex2var_epi64(low, first, high));
+    _mm512_storeu_si512(to + 4 * i + 64, _mm512_permutex2var_epi64(low, second, high));
+  }
+  CopyHighColourToWordsSse2<kGreenBits>(to + 4 * i, from + 2 * i, count - i);
+}
+
+// 64 indices per step, with the table as four planes of bytes (each word's bytes 0 to 3),
+// each looked up by two 128-entry byte permutes, the one for indices from 128 up chosen by the
+// index's top bit; the planes are then interleaved into words as in CopyPlanesToWordsSse2,
+// and the 16-byte quarters put back in order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAvx512(
+    uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table) {
+  if (count < 64) return CopyIndicesToWordsPlain(to, from, count, table);
+  alignas(64) uint8_t planes[4][256];
+  for (size_t i = 0; i < 256; ++i) {
+    uint8_t word[4];
+    std::memcpy(word, &table[i], 4);
+    for (size_t c = 0; c < 4; ++c) planes[c][i] = word[c];
+  }
+  __m512i quarter[4][4];
+  for (size_t c = 0; c < 4; ++c) {
+    for (size_t q = 0; q < 4; ++q) quarter[c][q] = _mm512_load_si512(planes[c] + 64 * q);
+  }
+  const __m512i first_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i second_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  const __m512i low_halves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+  const __m512i high_halves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i index = _mm512_loadu_si512(from + i);
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    __m512i channel[4];
+    for (size_t c = 0; c < 4; ++c) {
+      const __m512i below = _mm512_permutex2var_epi8(quarter[c][0], index, quarter[c][1]);
+      const __m512i above = _mm512_permutex2var_epi8(quarter[c][2], index, quarter[c][3]);
+      channel[c] = _mm512_mask_blend_epi8(upper, below, above);
+    }
+    const __m512i bg_low = _mm512_unpacklo_epi8(channel[0], channel[1]);
+    const __m512i bg_high = _mm512_unpackhi_epi8(channel[0], channel[1]);
+    const __m512i r0_low = _mm512_unpacklo_epi8(channel[2], channel[3]);
+    const __m512i r0_high = _mm512_unpackhi_epi8(channel[2], channel[3]);
+    // Quarter k of w0..w3 holds words 16k+0..3, 16k+4..7, 16k+8..11, 16k+12..15: the
+    // quarters k of w0 and w1 (and of w2 and w3) are paired, then the pairs of each k joined.
+    const __m512i w0 = _mm512_unpacklo_epi16(bg_low, r0_low);
+    const __m512i w1 = _mm512_unpackhi_epi16(bg_low, r0_low);
+    const __m512i w2 = _mm512_unpacklo_epi16(bg_high, r0_high);
+    const __m512i w3 = _mm512_unpackhi_epi16(bg_high, r0_high);
+    const __m512i w01_first = _mm512_permutex2var_epi64(w0, first_pairs, w1);
+    const __m512i w01_second = _mm512_permutex2var_epi64(w0, second_pairs, w1);
+    const __m512i w23_first = _mm512_permutex2var_epi64(w2, first_pairs, w3);
+    const __m512i w23_second = _mm512_permutex2var_epi64(w2, second_pairs, w3);
+    uint8_t* out = to + 4 * i;
+    _mm512_storeu_si512(out, _mm512_permutex2var_epi64(w01_first, low_halves, w23_first));
+    _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi64(w01_first, high_halves, w23_first));
+    _mm512_storeu_si512(out + 128, _mm512_permutex2var_epi64(w01_second, low_halves, w23_second));
+    _mm512_storeu_si512(out + 192,
+                        _mm512_permutex2var_epi64(w01_second, high_halves, w23_second));
+  }
+  CopyIndicesToWordsPlain(to + 4 * i, from + i, count - i, table);
+}
+
 // 32-byte stores: the first 32 bytes as they fall, then stores on 32-byte boundaries, which
 // never cross a cache line, and the last 32 bytes ending the run (both may overlap the aligned
 // ones). The aligned stores start a few bytes into a word unless the run starts on a word
@@ -217,6 +341,10 @@ __attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* to, uint32_t word, s
 Lanes DetectLanes() {
 #if VORN_X86_LANES
   __builtin_cpu_init();  // the feature test may run before the C library's constructors
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    return Lanes::kAvx512;
+  }
   if (__builtin_cpu_supports("avx2")) return Lanes::kAvx2;
   return __builtin_cpu_supports("ssse3") ? Lanes::kSsse3 : Lanes::kSse2;
 #else
@@ -232,6 +360,7 @@ const Lanes kBestLanes = DetectLanes();
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyBytesAvx2(to, from, count);
     case Lanes::kSsse3:
     case Lanes::kSse2: return CopyBytesSse2(to, from, count);
@@ -246,6 +375,7 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
                      Lanes lanes) {
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyWordsMaskedAvx2(to, from, words, mask);
     case Lanes::kSsse3:
     case Lanes::kSse2: return CopyWordsMaskedSse2(to, from, words, mask);
@@ -259,6 +389,7 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyTriplesToWordsAvx2(to, from, count);
     case Lanes::kSsse3: return CopyTriplesToWordsSsse3(to, from, count);
     default: break;
@@ -277,6 +408,36 @@ void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, co
   CopyPlanesToWordsPlain(to, red, green, blue, count);
 }
 
+void CopyIndicesToWords(uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table,
+                        Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes == Lanes::kAvx512) return CopyIndicesToWordsAvx512(to, from, count, table);
+#endif
+  (void)lanes;
+  CopyIndicesToWordsPlain(to, from, count, table);
+}
+
+void CopyHighColourToWords(uint8_t* to, const uint8_t* from, size_t count, int green_bits,
+                           Lanes lanes) {
+  const bool six = green_bits == 6;
+#if VORN_X86_LANES
+  switch (lanes) {
+    case Lanes::kAvx512:
+      return six ? CopyHighColourToWordsAvx512<6>(to, from, count)
+                 : CopyHighColourToWordsAvx512<5>(to, from, count);
+    case Lanes::kAvx2:
+    case Lanes::kSsse3:
+    case Lanes::kSse2:
+      return six ? CopyHighColourToWordsSse2<6>(to, from, count)
+                 : CopyHighColourToWordsSse2<5>(to, from, count);
+    default: break;
+  }
+#endif
+  (void)lanes;
+  six ? CopyHighColourToWordsPlain<6>(to, from, count)
+      : CopyHighColourToWordsPlain<5>(to, from, count);
+}
+
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
 #if VORN_X86_LANES
   if (lanes != Lanes::kPlain) {
@@ -284,7 +445,7 @@ void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
       asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(word) : "memory");
       return;
     }
-    if (lanes == Lanes::kAvx2) return FillWordsAvx2(to, word, words);
+    if (lanes >= Lanes::kAvx2) return FillWordsAvx2(to, word, words);
     return FillWordsSse2(to, word, words);
   }
 #endif
