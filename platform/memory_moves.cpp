@@ -257,6 +257,21 @@ __attribute__((target("avx512f,avx512bw"))) void CopyHighColourToWordsAvx512(
   CopyHighColourToWordsSse2<kGreenBits>(to + 4 * i, from + 2 * i, count - i);
 }
 
+// Eight indices per 8-byte load, taken apart by shifts (the processor's gathers are slower
+// than its loads); the stores stay single words, as the compiler leaves them unvectorized.
+void CopyIndicesToWordsByEight(uint8_t* to, const uint8_t* from, size_t count,
+                               const uint32_t* table) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, from + i, 8);
+    for (unsigned k = 0; k < 8; ++k) {
+      std::memcpy(to + 4 * (i + k), &table[(eight >> (8 * k)) & 255], 4);
+    }
+  }
+  CopyIndicesToWordsPlain(to + 4 * i, from + i, count - i, table);
+}
+
 // 64 indices per step, with the table as four planes of bytes (each word's bytes 0 to 3),
 // each looked up by two 128-entry byte permutes, the one for indices from 128 up chosen by the
 // index's top bit; the planes are then interleaved into words as in CopyPlanesToWordsSse2,
@@ -412,6 +427,7 @@ void CopyIndicesToWords(uint8_t* to, const uint8_t* from, size_t count, const ui
                         Lanes lanes) {
 #if VORN_X86_LANES
   if (lanes == Lanes::kAvx512) return CopyIndicesToWordsAvx512(to, from, count, table);
+  if (lanes != Lanes::kPlain) return CopyIndicesToWordsByEight(to, from, count, table);
 #endif
   (void)lanes;
   CopyIndicesToWordsPlain(to, from, count, table);
