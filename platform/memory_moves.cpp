@@ -6,6 +6,7 @@
 // a third, while below that its start-up time loses to them.
 #include "platform/memory_moves.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -279,20 +280,36 @@ void CopyIndicesToWordsByEight(uint8_t* to, const uint8_t* from, size_t count,
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAvx512(
     uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table) {
   if (count < 64) return CopyIndicesToWordsPlain(to, from, count, table);
-  alignas(64) uint8_t planes[4][256];
-  for (size_t i = 0; i < 256; ++i) {
-    uint8_t word[4];
-    std::memcpy(word, &table[i], 4);
-    for (size_t c = 0; c < 4; ++c) planes[c][i] = word[c];
-  }
-  __m512i quarter[4][4];
-  for (size_t c = 0; c < 4; ++c) {
-    for (size_t q = 0; q < 4; ++q) quarter[c][q] = _mm512_load_si512(planes[c] + 64 * q);
-  }
   const __m512i first_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
   const __m512i second_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
   const __m512i low_halves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
   const __m512i high_halves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+  // The planes, 64 entries at a time: each 16 words' bytes sorted by their place in the word
+  // (quarter c of the result holds bytes c), then the quarters c of the four gathered.
+  static constexpr std::array<uint8_t, 64> kByPlace = [] {
+    std::array<uint8_t, 64> order{};
+    for (size_t i = 0; i < 64; ++i) order[i] = uint8_t((i % 16) * 4 + i / 16);
+    return order;
+  }();
+  const __m512i sort = _mm512_loadu_si512(kByPlace.data());
+  __m512i quarter[4][4];  // [byte c of the words][entries 64 q .. 64 q + 63]
+  for (size_t q = 0; q < 4; ++q) {
+    __m512i t[4];
+    for (size_t k = 0; k < 4; ++k) {
+      // (the zero-masking form with every byte kept: GCC 12 warns on the plain one's
+      // undefined start value)
+      t[k] = _mm512_maskz_permutexvar_epi8(~__mmask64(0), sort,
+                                           _mm512_loadu_si512(table + 64 * q + 16 * k));
+    }
+    const __m512i t01_first = _mm512_permutex2var_epi64(t[0], first_pairs, t[1]);
+    const __m512i t01_second = _mm512_permutex2var_epi64(t[0], second_pairs, t[1]);
+    const __m512i t23_first = _mm512_permutex2var_epi64(t[2], first_pairs, t[3]);
+    const __m512i t23_second = _mm512_permutex2var_epi64(t[2], second_pairs, t[3]);
+    quarter[0][q] = _mm512_permutex2var_epi64(t01_first, low_halves, t23_first);
+    quarter[1][q] = _mm512_permutex2var_epi64(t01_first, high_halves, t23_first);
+    quarter[2][q] = _mm512_permutex2var_epi64(t01_second, low_halves, t23_second);
+    quarter[3][q] = _mm512_permutex2var_epi64(t01_second, high_halves, t23_second);
+  }
   size_t i = 0;
   for (; i + 64 <= count; i += 64) {
     const __m512i index = _mm512_loadu_si512(from + i);
@@ -324,7 +341,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAv
     _mm512_storeu_si512(out + 192,
                         _mm512_permutex2var_epi64(w01_second, high_halves, w23_second));
   }
-  CopyIndicesToWordsPlain(to + 4 * i, from + i, count - i, table);
+  CopyIndicesToWordsByEight(to + 4 * i, from + i, count - i, table);
 }
 
 // 32-byte stores: the first 32 bytes as they fall, then stores on 32-byte boundaries, which
