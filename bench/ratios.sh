@@ -26,22 +26,31 @@ else
     { cat build-bench/ratios.log >&2; exit 1; }
 fi
 
-# The goals: maximum ratio | what is compared | our benchmark | the peer's.
+# The goals: maximum ratio | what is compared | our benchmark | the peer's. A goal with @ in
+# it holds at every size of the scaling table: @ stands for the size (640/480 in benchmark
+# names, 640x480 in what is compared). The peers with Floor or Memset/Memcpy in their names
+# are the memory floors of the work: the same bytes moved, with no file layer and no window.
 goals='
-1.2|ClearScreen 640x480x32 / memset of the page|BM_ClearScreen/640/480|BM_Peer_Memset/640/480
+1.1|ClearScreen @x32 / memset of the page|BM_ClearScreen/@|BM_Peer_Memset/@
 1.2|FillBox 640x480x32 / memset of the page|BM_FillBox/640/480|BM_Peer_Memset/640/480
+1.2|FillBox 600x480 on 640x480x32 / memset of the whole page|BM_FillBox_600x480|BM_Peer_Memset/640/480
 1.0|PutScanLine 640x32 / memcpy of the row|BM_PutScanLine_640x32|BM_Peer_Memcpy_2560
+1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_LoadImage_Bmp24/@|BM_Floor_Bmp24/@
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_LoadImage_Bmp24/640/480|BM_Peer_SdlBmp24/640/480
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_LoadImage_Bmp24_HostFile/640/480|BM_Peer_SdlBmp24_HostFile/640/480
-0.5|LoadGif 640x480 / giflib decode alone|BM_LoadGif/640/480|BM_Peer_Giflib/640/480
+0.35|LoadGif @ / giflib decode alone|BM_LoadGif/@|BM_Peer_Giflib/@
 0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_LoadPcx8/640/480|BM_Peer_SdlPcx8/640/480
 0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
-1.2|scan-out of a 640x480x32 page / memcpy of the page|BM_ScanOut/640/480|BM_Peer_Memcpy_Page/640/480
+1.1|scan-out of a @x32 page / memcpy of the page|BM_ScanOut/@|BM_Peer_Memcpy_Page/@
+2.0|scan-out conversion of an 8-bit 640x480 page / of a 32-bit one|BM_ScanOut_Convert_640x480/8|BM_ScanOut_Convert_640x480/32
+1.5|scan-out conversion of a 16-bit 640x480 page / of a 32-bit one|BM_ScanOut_Convert_640x480/16|BM_ScanOut_Convert_640x480/32
 '
-# The scaling table: what | our benchmark | what it is set beside, as name:benchmark pairs
-# separated by commas. memset and memcpy are the memory floor of their work; the bare
-# conversion is that of a bitmap's load (the same bytes moved, with no file layer and no window).
-# Streaming stores fill at main memory's speed at every size: flat, and slower at every size.
+# The scaling table, for the reading of the goals above: what | our benchmark | what it is
+# set beside, as name:benchmark pairs separated by commas. It shows the time per pixel of ours
+# and of each benchmark beside it at every size, and ours over it: how much the caches alone
+# make the time per pixel vary on this machine (memset, memcpy, the bare conversion), and
+# that ours follows the floor. Streaming stores fill at main memory's speed at every size:
+# flat, and slower at every size.
 scaling='
 LoadImage BMP 24-bit|BM_LoadImage_Bmp24|SDL:BM_Peer_SdlBmp24,bare conversion:BM_Floor_Bmp24
 LoadGif|BM_LoadGif|giflib:BM_Peer_Giflib
@@ -65,27 +74,35 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
   }
   END {
     failed = 0
-    printf "%-58s %10s %10s %6s %6s\n", "work (median CPU time)", "ours", "peer", "ratio", "goal"
+    ns_sizes = split(sizes, size, " ")
+    printf "%-66s %10s %10s %6s %6s\n", "work (median CPU time)", "ours", "peer", "ratio", "goal"
     n = split(goals, lines, "\n")
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
       split(lines[i], f, "|")
-      if (!(f[3] in time) || !(f[4] in time) || time[f[4]] <= 0) {
-        printf "%-58s %s\n", f[2], "not measured"; failed = 1; continue
+      each = index(lines[i], "@") > 0
+      for (s = 1; s <= (each ? ns_sizes : 1); ++s) {
+        what = f[2]; ours = f[3]; peer = f[4]
+        if (each) {
+          label = size[s]; sub("/", "x", label)
+          gsub("@", label, what); gsub("@", size[s], ours); gsub("@", size[s], peer)
+        }
+        if (!(ours in time) || !(peer in time) || time[peer] <= 0) {
+          printf "%-66s %s\n", what, "not measured"; failed = 1; continue
+        }
+        r = time[ours] / time[peer]
+        met = r <= f[1] + 1e-9
+        if (!met) failed = 1
+        printf "%-66s %10s %10s %6.2f %6s %s\n", what, shown(time[ours]), shown(time[peer]), r,
+               "<=" f[1], met ? "met" : "NOT MET"
       }
-      r = time[f[3]] / time[f[4]]
-      met = r <= f[1] + 1e-9
-      if (!met) failed = 1
-      printf "%-58s %10s %10s %6.2f %6s %s\n", f[2], shown(time[f[3]]), shown(time[f[4]]), r,
-             "<=" f[1], met ? "met" : "NOT MET"
     }
-    # Time per pixel across sizes: ours (the goal), then for each benchmark set beside it, its
+    # Time per pixel across sizes: ours, then for each benchmark set beside it, its
     # own time per pixel and ours over it at each size. Where that is the memory floor, its own
     # line shows how much the caches alone make the time per pixel vary on this machine.
-    ns_sizes = split(sizes, size, " ")
     printf "\n%-26s", "time per pixel"
     for (s = 1; s <= ns_sizes; ++s) { label = size[s]; sub("/", "x", label); printf " %10s", label }
-    printf " %8s %6s\n", "max/min", "goal"
+    printf " %8s\n", "max/min"
     n = split(scaling, lines, "\n")
     for (i = 1; i <= n; ++i) {
       if (lines[i] == "") continue
@@ -113,17 +130,10 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
           if (v > hi) hi = v
         }
         if (missing || lo <= 0) {
-          printf " %8s%s\n", "-", pass == 1 ? "        not measured" : ""
-          if (pass == 1) failed = 1
+          printf " %8s\n", "-"
           continue
         }
-        if (pass == 1) {
-          met = hi / lo <= 1.2 + 1e-9
-          if (!met) failed = 1
-          printf " %8.2f %6s %s\n", hi / lo, "<=1.2", met ? "met" : "NOT MET"
-        } else {
-          printf " %8.2f\n", hi / lo
-        }
+        printf " %8.2f\n", hi / lo
       }
     }
     exit failed

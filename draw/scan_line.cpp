@@ -7,6 +7,7 @@
 #include "draw/scan_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -211,6 +212,12 @@ void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination
   if (out_bytes == 0 || n > source.size() || n * out_bytes > destination.size()) return;
   if (!IndicesInTable(source.first(n), table.size())) return;
   const uint8_t* in = source.data();
+  // A full table's words are the pixel values of 32 bits as they lie in memory: the widest
+  // lanes look them up.
+  if (out_bytes == 4 && table.size() >= 256 && std::endian::native == std::endian::little) {
+    pc::CopyIndicesToWords(destination.data(), in, n, table.data());
+    return;
+  }
   WriteEntries(out_bytes, table.data(), destination.data(), n,
                [in](size_t i) { return in[i]; });
 }

@@ -123,28 +123,34 @@ std::string NotDrawnReason(const DibLayout& dib, bool palette_screen) {
 }
 
 // The `height` file rows of one image, bottom row first in the file, visited from the top
-// down. Rows that lie whole in the file come from blocks of up to kBlockBytes (and no more
-// rows than the image has), each read with one
-// bulk read that ends with the row asked for and reaches down over the rows that follow it
-// on the screen. A row that reaches past the end of the file is read on its own into the
-// file-row buffer, whose bytes beyond the end keep what the buffer held before; such rows are
-// the top ones, visited before any block is read.
+// down. In a file held in memory, the rows that lie whole in the file are views of its bytes,
+// taken once for all of them; in other files they come from blocks of up to kBlockBytes (and
+// no more rows than the image has), each read with one bulk read that ends with the row asked
+// for and reaches down over the rows that follow it on the screen. A row that reaches past the
+// end of the file is read on its own into the file-row buffer, whose bytes beyond the end keep
+// what the buffer held before; such rows are the top ones, visited before any block is read.
 class BitmapRows {
  public:
   static constexpr uint64_t kBlockBytes = 64u << 10;
 
   BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride, uint64_t height)
       : file_(file), data_start_(data_start), stride_(stride), file_row_(size_t(stride), 0),
-        block_(size_t(std::clamp<uint64_t>(kBlockBytes / stride, 1, height) * stride)) {}
+        block_rows_(std::clamp<uint64_t>(kBlockBytes / stride, 1, height)),
+        whole_rows_(data_start < file.Length()
+                        ? std::min<uint64_t>(height, (file.Length() - data_start) / stride)
+                        : 0),
+        view_(file.ViewAt(data_start, whole_rows_ * stride)) {}
 
   std::span<const uint8_t> Row(uint64_t number) {
-    const uint64_t offset = data_start_ + number * stride_;
-    if (offset + stride_ > file_.Length()) {
-      file_.ReadAt(offset, file_row_);
+    if (number >= whole_rows_) {
+      file_.ReadAt(data_start_ + number * stride_, file_row_);
       return file_row_;
     }
+    if (!view_.empty()) return view_.subspan(size_t(number * stride_), size_t(stride_));
+    const uint64_t offset = data_start_ + number * stride_;
     if (offset < block_start_ || offset + stride_ > block_start_ + block_bytes_) {
-      const uint64_t rows = block_.size() / stride_;
+      const uint64_t rows = block_rows_;
+      block_.resize(size_t(rows * stride_));  // made at the first block
       const uint64_t lowest = number >= rows - 1 ? number - (rows - 1) : 0;
       block_start_ = data_start_ + lowest * stride_;
       block_bytes_ = (number - lowest + 1) * stride_;
@@ -153,10 +159,22 @@ class BitmapRows {
     return std::span<const uint8_t>(block_).subspan(size_t(offset - block_start_), size_t(stride_));
   }
 
+  // Asks the caches for the bytes of row `number` while the row before it is drawn, where the
+  // rows are views: the rows go down through the file, against the way the processor's own
+  // prefetch runs ahead.
+  void Prefetch(uint64_t number) const {
+    if (number >= whole_rows_ || view_.empty()) return;
+    const uint8_t* row = view_.data() + number * stride_;
+    for (uint64_t at = 0; at < stride_; at += 64) __builtin_prefetch(row + at);
+  }
+
  private:
   ImageFile& file_;
   const uint64_t data_start_, stride_;
   std::vector<uint8_t> file_row_;
+  const uint64_t block_rows_;
+  const uint64_t whole_rows_;             // rows that lie whole in the file
+  const std::span<const uint8_t> view_;  // those rows, where the file is held in memory
   std::vector<uint8_t> block_;
   uint64_t block_start_ = 0, block_bytes_ = 0;
 };
@@ -252,6 +270,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   for (int32_t j = first; j < end; ++j) {
     const int16_t screen_y = int16_t(y + j);
     const std::span<const uint8_t> file_row = rows.Row(uint64_t(height - 1 - j));
+    if (j + 1 < end) rows.Prefetch(uint64_t(height - 2 - j));
     switch (bits) {
       case 8:
         if (palette_screen) {

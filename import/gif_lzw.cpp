@@ -39,6 +39,9 @@ struct LzwState {
   std::array<uint64_t, kTableEntries> piece{};
   std::array<uint16_t, kTableEntries> rest{};
   std::array<uint16_t, kTableEntries> piece_length{};
+  // The first character of the string of each entry that has pieces: known as soon as the
+  // code is, where reading it back from the row would wait for the string's stores.
+  std::array<uint8_t, kTableEntries> first{};
   std::array<uint8_t, 255> block{};               // the current data sub-block
   size_t block_size = 0, block_at = 0;
   uint32_t accumulator = 0;
@@ -74,6 +77,7 @@ struct LzwState {
       piece_length[entry] = 0;
       return;
     }
+    first[entry] = first[old];
     const unsigned in_last = old_length & 7;  // characters in old's last piece; 0: eight
     if (in_last != 0) {
       piece[entry] = piece[old] | uint64_t(character) << (8 * in_last);
@@ -165,9 +169,12 @@ constexpr int kRowDone = -2;    // the fast loop filled the row
       result = code;
       break;
     }
-    if (defining) add_entry(first_character);
+    if (defining) {
+      add_entry(first_character);  // its first character is that of the last string
+    } else {
+      first_character = st->first[size_t(code)];
+    }
     WritePieces(*st, size_t(code), count, out);
-    first_character = *out;
     out += count;
     if (!defining && next_free < kTableEntries) add_entry(first_character);
     old_code = code;
@@ -253,6 +260,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   for (int index = 0; index < s.clear_code; ++index) {
     s.piece[size_t(index)] = uint8_t(index);
     s.piece_length[size_t(index)] = 1;
+    s.first[size_t(index)] = uint8_t(index);
   }
 
   // The next code, or -1 when the data sub-blocks end first.

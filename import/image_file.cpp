@@ -67,6 +67,11 @@ uint32_t ImageFile::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
   return read;
 }
 
+std::span<const uint8_t> ImageFile::ViewAt(uint64_t offset, uint64_t count) const {
+  if (file_ == 0 || offset > length_ || count > length_ - offset) return {};
+  return pc::DosView(file_, uint32_t(offset), uint32_t(count));
+}
+
 uint8_t ImageFile::U8At(uint64_t offset) {
   std::array<uint8_t, 1> field{};
   ReadAt(offset, field);

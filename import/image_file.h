@@ -32,6 +32,10 @@ class ImageFile {
   // Reads buffer.size() bytes from `offset` on; returns the count read. The bytes beyond the
   // end of the file are left as they were. The position ends after the bytes read.
   uint32_t ReadAt(uint64_t offset, std::span<uint8_t> buffer);
+  // The `count` bytes from `offset` on without a copy, where the file layer holds the file in
+  // memory and the file holds them all; empty otherwise (then ReadAt reads them). The view
+  // stays valid while the file is open.
+  std::span<const uint8_t> ViewAt(uint64_t offset, uint64_t count) const;
   // As ReadAt, from the current position.
   uint32_t Read(std::span<uint8_t> buffer) { return ReadAt(position_, buffer); }
 

@@ -234,6 +234,13 @@ uint32_t DosRead(int16_t file, std::span<uint8_t> buffer) {
   return n;
 }
 
+std::span<const uint8_t> DosView(int16_t file, uint32_t offset, uint32_t count) {
+  SafePoint();
+  auto* f = Files().Find(file);
+  if (!f || f->host || offset > f->bytes->size() || count > f->bytes->size() - offset) return {};
+  return std::span<const uint8_t>(*f->bytes).subspan(offset, count);
+}
+
 uint32_t DosLength(int16_t file) {
   auto* f = Files().Find(file);
   return f ? f->length() : 0;

@@ -34,6 +34,10 @@ uint32_t DosTell(int16_t file);
 // past the end of the file leave the buffer as it was.
 uint32_t DosRead(int16_t file, std::span<uint8_t> buffer);
 uint32_t DosLength(int16_t file);
+// The file's bytes from `offset` on, `count` of them, where the file is held in memory and
+// holds them all: a view that stays valid while the file is open, so a reader takes them with
+// no copy. Empty for a host file and for bytes that reach past the end; the position stays.
+std::span<const uint8_t> DosView(int16_t file, uint32_t offset, uint32_t count);
 void DosClose(int16_t file);
 
 // Host mapping, for the program's entry, embedders and tests.

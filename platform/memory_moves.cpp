@@ -6,6 +6,7 @@
 // a third, while below that its start-up time loses to them.
 #include "platform/memory_moves.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -42,6 +43,24 @@ void CopyPlanesToWordsPlain(uint8_t* to, const uint8_t* red, const uint8_t* gree
     to[1] = green[i];
     to[2] = red[i];
     to[3] = 0;
+  }
+}
+
+void CopyIndicesToWordsPlain(uint8_t* to, const uint8_t* from, size_t count,
+                             const uint32_t* table) {
+  for (size_t i = 0; i < count; ++i) std::memcpy(to + 4 * i, &table[from[i]], 4);
+}
+
+template <int kGreenBits>
+void CopyHighColourToWordsPlain(uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = uint32_t(from[2 * i]) | uint32_t(from[2 * i + 1]) << 8;
+    const uint32_t r = (v >> kRedShift) & 31, g = (v >> 5) & kGreenMask, b = v & 31;
+    const uint32_t g8 = (g << (8 - kGreenBits)) | (g >> (2 * kGreenBits - 8));
+    const uint32_t word = ((r << 3) | (r >> 2)) << 16 | g8 << 8 | (b << 3) | (b >> 2);
+    std::memcpy(to + 4 * i, &word, 4);
   }
 }
 
@@ -189,6 +208,167 @@ void FillWordsSse2(uint8_t* to, uint32_t word, size_t words) {
   FillWordsPlain(to + 4 * i, word, words - i);
 }
 
+// Eight words per step: the three channels taken apart in 16-bit lanes, each widened, green
+// and blue paired in the low half of each word and red below a 0 byte in the high half.
+template <int kGreenBits>
+void CopyHighColourToWordsSse2(uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  const __m128i five = _mm_set1_epi16(31), green = _mm_set1_epi16(short((1 << kGreenBits) - 1));
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i));
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(v, kRedShift), five);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(v, 5), green);
+    const __m128i b = _mm_and_si128(v, five);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 8 - kGreenBits),
+                                    _mm_srli_epi16(g, 2 * kGreenBits - 8));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_unpacklo_epi16(gb, r8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i + 16), _mm_unpackhi_epi16(gb, r8));
+  }
+  CopyHighColourToWordsPlain<kGreenBits>(to + 4 * i, from + 2 * i, count - i);
+}
+
+// The same steps on 32 words: the pairs of each 16-byte quarter come out as its words 0-3 and
+// 4-7, which the two stores put back in order.
+template <int kGreenBits>
+__attribute__((target("avx512f,avx512bw"))) void CopyHighColourToWordsAvx512(
+    uint8_t* to, const uint8_t* from, size_t count) {
+  constexpr int kRedShift = 5 + kGreenBits;
+  const __m512i five = _mm512_set1_epi16(31);
+  const __m512i green = _mm512_set1_epi16(short((1 << kGreenBits) - 1));
+  const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m512i v = _mm512_loadu_si512(from + 2 * i);
+    const __m512i r = _mm512_and_si512(_mm512_srli_epi16(v, kRedShift), five);
+    const __m512i g = _mm512_and_si512(_mm512_srli_epi16(v, 5), green);
+    const __m512i b = _mm512_and_si512(v, five);
+    const __m512i r8 = _mm512_or_si512(_mm512_slli_epi16(r, 3), _mm512_srli_epi16(r, 2));
+    const __m512i g8 = _mm512_or_si512(_mm512_slli_epi16(g, 8 - kGreenBits),
+                                       _mm512_srli_epi16(g, 2 * kGreenBits - 8));
+    const __m512i b8 = _mm512_or_si512(_mm512_slli_epi16(b, 3), _mm512_srli_epi16(b, 2));
+    const __m512i gb = _mm512_or_si512(_mm512_slli_epi16(g8, 8), b8);
+    const __m512i low = _mm512_unpacklo_epi16(gb, r8), high = _mm512_unpackhi_epi16(gb, r8);
+    _mm512_storeu_si512(to + 4 * i, _mm512_permutex2var_epi64(low, first, high));
+    _mm512_storeu_si512(to + 4 * i + 64, _mm512_permutex2var_epi64(low, second, high));
+  }
+  CopyHighColourToWordsSse2<kGreenBits>(to + 4 * i, from + 2 * i, count - i);
+}
+
+// Eight indices per 8-byte load, taken apart by shifts (the processor's gathers are slower
+// than its loads); the stores stay single words, as the compiler leaves them unvectorized.
+void CopyIndicesToWordsByEight(uint8_t* to, const uint8_t* from, size_t count,
+                               const uint32_t* table) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, from + i, 8);
+    for (unsigned k = 0; k < 8; ++k) {
+      std::memcpy(to + 4 * (i + k), &table[(eight >> (8 * k)) & 255], 4);
+    }
+  }
+  CopyIndicesToWordsPlain(to + 4 * i, from + i, count - i, table);
+}
+
+// 64 indices per step, with the table as four planes of bytes (each word's bytes 0 to 3),
+// each looked up by two 128-entry byte permutes, the one for indices from 128 up chosen by the
+// index's top bit; the planes are then interleaved into words as in CopyPlanesToWordsSse2,
+// and the 16-byte quarters put back in order.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAvx512(
+    uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table) {
+  if (count < 64) return CopyIndicesToWordsPlain(to, from, count, table);
+  const __m512i first_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i second_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  const __m512i low_halves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+  const __m512i high_halves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+  // The planes, 64 entries at a time: each 16 words' bytes sorted by their place in the word
+  // (quarter c of the result holds bytes c), then the quarters c of the four gathered.
+  static constexpr std::array<uint8_t, 64> kByPlace = [] {
+    std::array<uint8_t, 64> order{};
+    for (size_t i = 0; i < 64; ++i) order[i] = uint8_t((i % 16) * 4 + i / 16);
+    return order;
+  }();
+  const __m512i sort = _mm512_loadu_si512(kByPlace.data());
+  __m512i quarter[4][4];  // [byte c of the words][entries 64 q .. 64 q + 63]
+  for (size_t q = 0; q < 4; ++q) {
+    __m512i t[4];
+    for (size_t k = 0; k < 4; ++k) {
+      // (the zero-masking form with every byte kept: GCC 12 warns on the plain one's
+      // undefined start value)
+      t[k] = _mm512_maskz_permutexvar_epi8(~__mmask64(0), sort,
+                                           _mm512_loadu_si512(table + 64 * q + 16 * k));
+    }
+    const __m512i t01_first = _mm512_permutex2var_epi64(t[0], first_pairs, t[1]);
+    const __m512i t01_second = _mm512_permutex2var_epi64(t[0], second_pairs, t[1]);
+    const __m512i t23_first = _mm512_permutex2var_epi64(t[2], first_pairs, t[3]);
+    const __m512i t23_second = _mm512_permutex2var_epi64(t[2], second_pairs, t[3]);
+    quarter[0][q] = _mm512_permutex2var_epi64(t01_first, low_halves, t23_first);
+    quarter[1][q] = _mm512_permutex2var_epi64(t01_first, high_halves, t23_first);
+    quarter[2][q] = _mm512_permutex2var_epi64(t01_second, low_halves, t23_second);
+    quarter[3][q] = _mm512_permutex2var_epi64(t01_second, high_halves, t23_second);
+  }
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m512i index = _mm512_loadu_si512(from + i);
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    __m512i channel[4];
+    for (size_t c = 0; c < 4; ++c) {
+      const __m512i below = _mm512_permutex2var_epi8(quarter[c][0], index, quarter[c][1]);
+      const __m512i above = _mm512_permutex2var_epi8(quarter[c][2], index, quarter[c][3]);
+      channel[c] = _mm512_mask_blend_epi8(upper, below, above);
+    }
+    const __m512i bg_low = _mm512_unpacklo_epi8(channel[0], channel[1]);
+    const __m512i bg_high = _mm512_unpackhi_epi8(channel[0], channel[1]);
+    const __m512i r0_low = _mm512_unpacklo_epi8(channel[2], channel[3]);
+    const __m512i r0_high = _mm512_unpackhi_epi8(channel[2], channel[3]);
+    // Quarter k of w0..w3 holds words 16k+0..3, 16k+4..7, 16k+8..11, 16k+12..15: the
+    // quarters k of w0 and w1 (and of w2 and w3) are paired, then the pairs of each k joined.
+    const __m512i w0 = _mm512_unpacklo_epi16(bg_low, r0_low);
+    const __m512i w1 = _mm512_unpackhi_epi16(bg_low, r0_low);
+    const __m512i w2 = _mm512_unpacklo_epi16(bg_high, r0_high);
+    const __m512i w3 = _mm512_unpackhi_epi16(bg_high, r0_high);
+    const __m512i w01_first = _mm512_permutex2var_epi64(w0, first_pairs, w1);
+    const __m512i w01_second = _mm512_permutex2var_epi64(w0, second_pairs, w1);
+    const __m512i w23_first = _mm512_permutex2var_epi64(w2, first_pairs, w3);
+    const __m512i w23_second = _mm512_permutex2var_epi64(w2, second_pairs, w3);
+    uint8_t* out = to + 4 * i;
+    _mm512_storeu_si512(out, _mm512_permutex2var_epi64(w01_first, low_halves, w23_first));
+    _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi64(w01_first, high_halves, w23_first));
+    _mm512_storeu_si512(out + 128, _mm512_permutex2var_epi64(w01_second, low_halves, w23_second));
+    _mm512_storeu_si512(out + 192,
+                        _mm512_permutex2var_epi64(w01_second, high_halves, w23_second));
+  }
+  CopyIndicesToWordsByEight(to + 4 * i, from + i, count - i, table);
+}
+
+// 32-byte stores: the first 32 bytes as they fall, then stores on 32-byte boundaries, which
+// never cross a cache line, and the last 32 bytes ending the run (both may overlap the aligned
+// ones). The aligned stores start a few bytes into a word unless the run starts on a word
+// boundary, so their word is the pattern turned by that many bytes.
+__attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* to, uint32_t word, size_t words) {
+  if (words < 16) return FillWordsSse2(to, word, words);
+  const size_t bytes = 4 * words;
+  const __m256i v = _mm256_set1_epi32(int(word));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+  const size_t head = (32 - (reinterpret_cast<uintptr_t>(to) & 31)) & 31;
+  const unsigned turn = unsigned(head & 3) * 8;
+  const __m256i turned =
+      _mm256_set1_epi32(int(turn == 0 ? word : (word >> turn) | (word << (32 - turn))));
+  size_t i = head;
+  for (; i + 128 <= bytes; i += 128) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 32), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 64), turned);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + i + 96), turned);
+  }
+  for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
+}
+
 #endif  // VORN_X86_LANES
 
 Lanes DetectLanes() {
@@ -196,6 +376,10 @@ Lanes DetectLanes() {
   return Lanes::kSimd128;
 #elif VORN_X86_LANES
   __builtin_cpu_init();  // the feature test may run before the C library's constructors
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi")) {
+    return Lanes::kAvx512;
+  }
   if (__builtin_cpu_supports("avx2")) return Lanes::kAvx2;
   return __builtin_cpu_supports("ssse3") ? Lanes::kSsse3 : Lanes::kSse2;
 #else
@@ -230,6 +414,7 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #endif
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyBytesAvx2(to, from, count);
     case Lanes::kSsse3:
     case Lanes::kSse2: return CopyBytesSse2(to, from, count);
@@ -250,6 +435,7 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 #endif
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyWordsMaskedAvx2(to, from, words, mask);
     case Lanes::kSsse3:
     case Lanes::kSse2: return CopyWordsMaskedSse2(to, from, words, mask);
@@ -269,6 +455,7 @@ void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes la
 #endif
 #if VORN_X86_LANES
   switch (lanes) {
+    case Lanes::kAvx512:
     case Lanes::kAvx2: return CopyTriplesToWordsAvx2(to, from, count);
     case Lanes::kSsse3: return CopyTriplesToWordsSsse3(to, from, count);
     default: break;
@@ -294,6 +481,39 @@ void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, co
   CopyPlanesToWordsPlain(to, red, green, blue, count);
 }
 
+void CopyIndicesToWords(uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table,
+                        Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes == Lanes::kAvx512) return CopyIndicesToWordsAvx512(to, from, count, table);
+  if (lanes != Lanes::kPlain && lanes != Lanes::kSimd128) {
+    return CopyIndicesToWordsByEight(to, from, count, table);
+  }
+#endif
+  (void)lanes;
+  CopyIndicesToWordsPlain(to, from, count, table);
+}
+
+void CopyHighColourToWords(uint8_t* to, const uint8_t* from, size_t count, int green_bits,
+                           Lanes lanes) {
+  const bool six = green_bits == 6;
+#if VORN_X86_LANES
+  switch (lanes) {
+    case Lanes::kAvx512:
+      return six ? CopyHighColourToWordsAvx512<6>(to, from, count)
+                 : CopyHighColourToWordsAvx512<5>(to, from, count);
+    case Lanes::kAvx2:
+    case Lanes::kSsse3:
+    case Lanes::kSse2:
+      return six ? CopyHighColourToWordsSse2<6>(to, from, count)
+                 : CopyHighColourToWordsSse2<5>(to, from, count);
+    default: break;
+  }
+#endif
+  (void)lanes;
+  six ? CopyHighColourToWordsPlain<6>(to, from, count)
+      : CopyHighColourToWordsPlain<5>(to, from, count);
+}
+
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
 #if VORN_SIMD128_LANES
   if (lanes == Lanes::kSimd128) {
@@ -307,6 +527,7 @@ void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
       asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(word) : "memory");
       return;
     }
+    if (lanes >= Lanes::kAvx2) return FillWordsAvx2(to, word, words);
     return FillWordsSse2(to, word, words);
   }
 #endif

@@ -1,6 +1,7 @@
 // Copies and fills at the speed of the host's memory, for the window moves of the library and
-// the scan-out of frames: 32-byte AVX2 lanes where the processor has them, 16-byte SSSE3 or
-// SSE2 lanes (SSE2: every x86-64 processor), plain loops elsewhere. Each routine takes the lanes to use, so that
+// the scan-out of frames: 64-byte AVX-512 lanes (with byte and word lanes and byte permutes:
+// F, BW, VBMI) where the processor has them, 32-byte AVX2 lanes, 16-byte SSSE3 or SSE2 lanes
+// (SSE2: every x86-64 processor), plain loops elsewhere. Each routine takes the lanes to use, so that
 // tests can hold every kind against the plain loop; callers leave the default, the widest the
 // processor has.
 #pragma once
@@ -12,7 +13,7 @@ namespace vorn::pc {
 
 // The x86 kinds each have the ones before them; kSimd128 is WebAssembly's 128-bit SIMD (the
 // web build's lanes, memory_moves_simd128.h; natively only where SIMDe renders it, for tests).
-enum class Lanes { kPlain, kSse2, kSsse3, kAvx2, kSimd128 };
+enum class Lanes { kPlain, kSse2, kSsse3, kAvx2, kAvx512, kSimd128 };
 
 // Whether this build and processor have `lanes` (kSimd128: a WebAssembly SIMD build, or a
 // native one with SIMDe).
@@ -38,6 +39,17 @@ void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count,
 // byte, in that order (a 32-bit pixel from the planes of a three-plane picture).
 void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,
                        size_t count, Lanes lanes = kBestLanes);
+
+// `count` bytes as the 32-bit words they index in `table` (256 entries): palette indices as
+// the pixels of their colours.
+void CopyIndicesToWords(uint8_t* to, const uint8_t* from, size_t count, const uint32_t* table,
+                        Lanes lanes = kBestLanes);
+
+// `count` 16-bit little-endian words of 5-bit blue (bits 0-4), green of `green_bits` bits (5
+// or 6) and 5-bit red as 0x00RRGGBB words, each channel widened to 8 bits by repeating its
+// top bits: (c << 3) | (c >> 2) for 5 bits, (g << 2) | (g >> 4) for 6.
+void CopyHighColourToWords(uint8_t* to, const uint8_t* from, size_t count, int green_bits,
+                           Lanes lanes = kBestLanes);
 
 // `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on. Long runs
 // take the x86 string store, which fills as fast as a byte fill does.

@@ -178,11 +178,28 @@ void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
 
 void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t rows) {
   const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
-  if (pixels * Screen.BytesPerPixel == pitch) {
+  const size_t row_bytes = pixels * Screen.BytesPerPixel;
+  if (row_bytes == pitch) {
     FillPixels(linear, pattern, pixels * rows);
     return;
   }
-  for (size_t row = 0; row < rows; ++row) FillPixels(linear + uint32_t(row * pitch), pattern, pixels);
+  // The window is positioned on the block of the first row that lies in it and stays there
+  // for every row that lies whole in that block, as the row-by-row walk would leave it; a
+  // row across a block end is split there.
+  uint8_t* window = nullptr;
+  uint16_t block = 0;
+  for (size_t row = 0; row < rows; ++row, linear += pitch) {
+    if (OffsetOf(linear) + row_bytes > kBlockBytes) {
+      FillPixels(linear, pattern, pixels);
+      window = nullptr;
+      continue;
+    }
+    if (window == nullptr || BlockOf(linear) != block) {
+      block = BlockOf(linear);
+      window = WindowAt(linear) - OffsetOf(linear);
+    }
+    pattern.Fill(window + OffsetOf(linear), 0, row_bytes);
+  }
 }
 
 }  // namespace vorn

@@ -124,6 +124,26 @@ TEST_P(TableConverters, Row8LooksEveryIndexUp) {
   EXPECT_EQ(destination, Entries({0, 1, 255, 7}, width(), 24));
 }
 
+// Rows long enough for the lanes: every index, in an order no run of lanes repeats, and the
+// row's last pixels past the last whole step.
+TEST_P(TableConverters, Row8LooksEveryIndexUpInLongRows) {
+  Bytes source;
+  std::vector<uint32_t> indices;
+  for (uint32_t i = 0; i < 333; ++i) {
+    source.push_back(uint8_t(i * 7 + (i >> 8)));
+    indices.push_back(source.back());
+  }
+  Bytes destination(333 * 4 + 8, 0xEE);
+  ConvertRow8(Table(), destination, source, 333);
+  Bytes want;
+  for (uint32_t i : indices) {
+    const Bytes e = Entry(i, width());
+    want.insert(want.end(), e.begin(), e.end());
+  }
+  want.resize(destination.size(), 0xEE);
+  EXPECT_EQ(destination, want);
+}
+
 TEST_P(TableConverters, Row4TakesTheHighNibbleFirst) {
   const Bytes source = {0x12, 0x34, 0x5F};
   Bytes destination(28, 0xEE);

@@ -160,6 +160,30 @@ TEST_F(DosFilesTest, AnOpenWaitsForTheHostToCompleteTheFileItMapsTo) {
   machine().AttachFrontend(nullptr);
 }
 
+// A memory file lends its bytes without a copy wherever it holds all of them; a host file,
+// and bytes past the end, give no view, and the view leaves the file's position alone.
+TEST_F(DosFilesTest, MemoryFilesLendViewsOfTheBytesTheyHold) {
+  pc::AddMemoryFile("C:\\MEM.BIN", {'a', 'b', 'c', 'd', 'e'});
+  const int16_t file = DosOpen("C:\\MEM.BIN").file;
+  const int16_t host = DosOpen("C:\\TOP.TXT").file;
+  ASSERT_NE(file, 0);
+  ASSERT_NE(host, 0);
+  pc::DosSeek(file, 1);
+  auto text = [](std::span<const uint8_t> v) { return std::string(v.begin(), v.end()); };
+  EXPECT_EQ(text(pc::DosView(file, 0, 5)), "abcde");
+  EXPECT_EQ(text(pc::DosView(file, 2, 3)), "cde");
+  EXPECT_EQ(text(pc::DosView(file, 5, 0)), "");
+  EXPECT_EQ(pc::DosView(file, 3, 3).size(), 0u);
+  EXPECT_EQ(pc::DosView(file, 6, 0).size(), 0u);
+  EXPECT_EQ(pc::DosView(file, 1, 0xFFFFFFFFu).size(), 0u);
+  EXPECT_EQ(pc::DosView(host, 0, 3).size(), 0u);
+  EXPECT_EQ(pc::DosView(0, 0, 1).size(), 0u);
+  EXPECT_EQ(pc::DosTell(file), 1u);
+  uint8_t next[2] = {};
+  EXPECT_EQ(pc::DosRead(file, next), 2u);
+  EXPECT_EQ(std::string(next, next + 2), "bc");
+}
+
 TEST_F(DosFilesTest, NameWithoutADriveIsRelativeToTheCurrentDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(root_ / "Vorn");

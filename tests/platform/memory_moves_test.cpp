@@ -21,12 +21,14 @@ std::vector<Lanes> LanesHere() {
   if (kBestLanes >= Lanes::kSse2) out.push_back(Lanes::kSse2);
   if (kBestLanes >= Lanes::kSsse3) out.push_back(Lanes::kSsse3);
   if (kBestLanes >= Lanes::kAvx2) out.push_back(Lanes::kAvx2);
+  if (kBestLanes >= Lanes::kAvx512) out.push_back(Lanes::kAvx512);
   if (LanesAvailable(Lanes::kSimd128)) out.push_back(Lanes::kSimd128);
   return out;
 }
 
 std::string Name(Lanes lanes) {
   switch (lanes) {
+    case Lanes::kAvx512: return "AVX-512";
     case Lanes::kAvx2: return "AVX2";
     case Lanes::kSse2: return "SSE2";
     case Lanes::kSsse3: return "SSSE3";
@@ -134,15 +136,67 @@ TEST(MemoryMovesTest, PlanesBecomeWordsOfBlueGreenRedAndZero) {
   }
 }
 
+// Every index of the table, at every place in a run, against the plain loop.
+TEST(MemoryMovesTest, IndicesBecomeTheWordsOfTheirTableEntries) {
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) table[i] = (i * 2654435761u) ^ (i << 24);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : Lengths()) {
+      const std::vector<uint8_t> from = Source(n);
+      for (size_t align : {0u, 1u, 3u}) {
+        std::vector<uint8_t> to(4 * n + 64, kGuard), plain(4 * n + 64, kGuard);
+        CopyIndicesToWords(to.data() + align, from.data() + align, n, table, lanes);
+        CopyIndicesToWords(plain.data() + align, from.data() + align, n, table, Lanes::kPlain);
+        ASSERT_EQ(to, plain) << Name(lanes) << " " << n << " indices, alignment " << align;
+      }
+    }
+  }
+}
+
+// Every 16-bit value at both green widths, then runs of every length at odd places, against
+// the documented widening and against the plain loop.
+TEST(MemoryMovesTest, HighColourWordsWidenEveryChannel) {
+  std::vector<uint8_t> all(2 * 65536);
+  for (size_t v = 0; v < 65536; ++v) {
+    all[2 * v] = uint8_t(v);
+    all[2 * v + 1] = uint8_t(v >> 8);
+  }
+  auto w5 = [](uint32_t c) { return (c << 3) | (c >> 2); };
+  auto w6 = [](uint32_t g) { return (g << 2) | (g >> 4); };
+  for (Lanes lanes : LanesHere()) {
+    for (int green_bits : {5, 6}) {
+      std::vector<uint32_t> words(65536);
+      CopyHighColourToWords(reinterpret_cast<uint8_t*>(words.data()), all.data(), 65536,
+                            green_bits, lanes);
+      for (uint32_t v = 0; v < 65536; ++v) {
+        const uint32_t want = green_bits == 6
+            ? w5(v >> 11) << 16 | w6((v >> 5) & 63) << 8 | w5(v & 31)
+            : w5((v >> 10) & 31) << 16 | w5((v >> 5) & 31) << 8 | w5(v & 31);
+        ASSERT_EQ(words[v], want) << Name(lanes) << " green " << green_bits << " value " << v;
+      }
+      for (size_t n : Lengths()) {
+        const std::vector<uint8_t> from = Source(2 * n);
+        std::vector<uint8_t> to(4 * n + 64, kGuard), plain(4 * n + 64, kGuard);
+        CopyHighColourToWords(to.data() + 1, from.data() + 1, n, green_bits, lanes);
+        CopyHighColourToWords(plain.data() + 1, from.data() + 1, n, green_bits, Lanes::kPlain);
+        ASSERT_EQ(to, plain) << Name(lanes) << " green " << green_bits << ", " << n << " words";
+      }
+    }
+  }
+}
+
 TEST(MemoryMovesTest, FilledWordsRepeatTheirBytes) {
   const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x80};
   uint32_t word;
   std::memcpy(&word, bytes, 4);
   for (Lanes lanes : LanesHere()) {
-    for (size_t n : Lengths()) {
+    std::vector<size_t> lengths = Lengths();
+    lengths.push_back(2400);  // a row of 600 pixels of 4 bytes
+    for (size_t n : lengths) {
       const size_t words = n / 4;
-      for (size_t align : {0u, 1u}) {
-        std::vector<uint8_t> to(4 * words + 64, kGuard);
+      // Every place in a 32-byte lane and its cache line, as the run's start.
+      for (size_t align = 0; align < 66; align += align < 34 ? 1 : 31) {
+        std::vector<uint8_t> to(4 * words + 128, kGuard);
         FillWords(to.data() + align, word, words, lanes);
         for (size_t i = 0; i < to.size(); ++i) {
           const bool inside = i >= align && i < align + 4 * words;
