@@ -5,6 +5,8 @@
 #   tm ...    a tmux command on the test's own server
 #   screen    the pane's screen as text
 #   fail/pass a check's outcome; `failures` counts the failed ones, fail shows the screen
+#   wait_for PATTERN  until a line of the screen matches (grep's basic regexps, or extended
+#             ones with WAIT_GREP=-E), WAIT_SECONDS at most (default 10)
 WORK=$(mktemp -d)
 SOCKET="$WORK/tmux.socket"
 failures=0
@@ -25,3 +27,11 @@ fail() {
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+
+wait_for() {
+  for _ in $(seq $((${WAIT_SECONDS:-10} * 10))); do
+    if screen | grep -q ${WAIT_GREP:-} -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}

@@ -9,17 +9,9 @@ set -uo pipefail
 
 RENDER=$(realpath "${1:?usage: vorn_render_progress.sh path/to/vorn-render}")
 PANE=progress
+WAIT_GREP=-E WAIT_SECONDS=20  # its patterns are extended regexps; the fifo holds a worker 4 s
 # shellcheck source=tmux_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
-
-# Waits until the screen shows a line matching the extended regexp; 20 seconds at most.
-wait_for() {
-  for _ in $(seq 200); do
-    if screen | grep -qE -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 # A 2 x 1 bitmap of 24 bits: a red and a blue pixel.
 bitmap() {

@@ -13,16 +13,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
 # Row n of the pane (from 1), trailing blanks cut as tmux does.
 row() { screen | sed -n "${1}p"; }
 
-# Waits until the screen shows a line matching the pattern; 10 seconds at most.
-wait_for() {
-  local pattern=$1
-  for _ in $(seq 100); do
-    if screen | grep -q -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # The running vorntst's process id (a child of the pane's shell), empty when none.
 vorntst_pid() {
   local shell stat pid comm state ppid rest
