@@ -11,29 +11,15 @@
 #include <cstring>
 #include <utility>
 
+#include "host/screen_text.h"
 #include "platform/program_end.h"
 #include "platform/safe_point.h"
 
 namespace vorn::host {
 
 std::string ScreenLines(const pc::Frame& frame) {
-  if (frame.kind != pc::Frame::Kind::kText) return {};
-  std::string lines;
-  size_t kept = 0;  // the length of `lines` up to the last row that holds text
-  std::string row;
-  for (size_t r = 0; r < frame.rows; ++r) {
-    row.clear();
-    for (size_t column = 0; column < frame.columns; ++column) {
-      const size_t at = r * frame.columns + column;
-      const uint8_t ch = at < frame.cells.size() ? uint8_t(frame.cells[at] & 0xFF) : 0;
-      row += (ch > 0x20 && ch < 0x7F) ? char(ch) : ' ';
-    }
-    row.erase(row.find_last_not_of(' ') + 1);  // npos + 1 is 0: a blank row becomes empty
-    lines += row;
-    lines += '\n';
-    if (!row.empty()) kept = lines.size();
-  }
-  lines.resize(kept);
+  std::string lines = ScreenText(frame);
+  if (!lines.empty()) lines += '\n';
   return lines;
 }
 

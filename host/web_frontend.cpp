@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/web_keys.h"
-#include "host/web_text.h"
+#include "host/screen_text.h"
 #include "platform/mouse_driver.h"
 
 namespace vorn::host {

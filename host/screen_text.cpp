@@ -1,5 +1,5 @@
-// The text screen as text: see web_text.h.
-#include "host/web_text.h"
+// The text screen as text: see screen_text.h.
+#include "host/screen_text.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/web_text.h"
+#include "host/screen_text.h"
 
 namespace vorn {
 namespace {

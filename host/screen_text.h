@@ -1,5 +1,5 @@
-// The text screen as text, for the page's element that screen readers announce and that a
-// person can copy from.
+// The text screen as text: for the page's element that screen readers announce and that a
+// person can copy from, and for the screens vorntst writes in line mode.
 #pragma once
 
 #include <string>
