@@ -130,21 +130,64 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
 // input but left for the general steps.
 [[gnu::noinline]] int DecodeFast(LzwState& s, GifDataSource& source) {
   // Few enough values to stay in registers: the table, the sub-block and the row as pointers
-  // to their next byte and their end.
+  // to their next byte and their end, and the entry of the last code.
   Entry* const table = s.table.data();
   const uint8_t* in = s.block.data() + s.block_at;
   const uint8_t* in_end = s.block.data() + s.block_size;
   uint8_t* out = s.row + s.column;
   uint8_t* const row_end = s.row + s.width;
-  uint8_t* const room_end = row_end + kRunOnRoom - 8;  // no string reaches beyond
   uint64_t accumulator = s.accumulator;
   unsigned bits = unsigned(s.bits), code_size = unsigned(s.code_size);
   unsigned mask = unsigned(s.mask), next_free = unsigned(s.next_free);
-  unsigned old_code = unsigned(s.old_code), first_character = unsigned(s.first_character);
+  unsigned old_code = unsigned(s.old_code);
   Entry old = table[old_code];
   int result = kRowDone;
 
-  const auto add = [&](const Entry& made) { AddToTable(table, made, next_free, mask, code_size); };
+  // One code whose bits the accumulator holds; false when the loop stops, with `result` set.
+  const auto step = [&]() __attribute__((always_inline)) {
+    const unsigned code = unsigned(accumulator) & mask;
+    accumulator >>= code_size;
+    bits -= code_size;
+    // No string reaches beyond the room past the row (its stores included).
+    uint8_t* const room_end = row_end + kRunOnRoom - 8;
+    Entry entry;
+    if (code < next_free) [[likely]] {
+      entry = table[code];
+      const unsigned count = entry.PieceLength();
+      if (count - 1 < 8) [[likely]] {
+        std::memcpy(out, &entry.piece, 8);
+      } else {
+        if (count == 0 || count > size_t(room_end - out)) {
+          result = int(code);
+          return false;
+        }
+        WritePieces(table, code, count, out);
+      }
+      out += count;
+      if (next_free < kTableEntries) {
+        AddToTable(table, Extend(old, old_code, entry.First()), next_free, mask, code_size);
+      }
+    } else {
+      // The entry being defined: the last string followed by its own first character, when
+      // the last string has pieces. Anything else goes the general way.
+      if (code != next_free || next_free >= kTableEntries || old.PieceLength() == 0) {
+        result = int(code);
+        return false;
+      }
+      entry = Extend(old, old_code, old.First());
+      const unsigned count = entry.PieceLength();
+      if (count > size_t(room_end - out)) {
+        result = int(code);
+        return false;
+      }
+      AddToTable(table, entry, next_free, mask, code_size);
+      WritePieces(table, code, count, out);
+      out += count;
+    }
+    old = entry;
+    old_code = code;
+    return out < row_end;
+  };
 
   // Bits beyond `bits` in the accumulator are 0 or the bits of the bytes from `in` on, so
   // that adding those bytes again changes nothing.
@@ -155,64 +198,27 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
       accumulator |= eight << bits;
       in += (63 - bits) >> 3;
       bits |= 56;
-    } else if (bits < code_size) {
-      // The last bytes of the sub-block, and the next sub-block when the code runs on into it
-      // (where the general steps read it too).
-      do {
-        if (in == in_end) {
-          const size_t size = source.NextDataBlock(s.block);
-          in = s.block.data();
-          in_end = in + size;
-          if (size == 0) break;
-        }
-        accumulator |= uint64_t(*in++) << bits;
-        bits += 8;
-      } while (bits < code_size);
-      if (bits < code_size) {
-        result = kDataEnded;
-        break;
-      }
+      // 56 bits or more: four codes of 12 bits or fewer.
+      if (!step() || !step() || !step() || !step()) break;
+      continue;
     }
-    const unsigned code = unsigned(accumulator) & mask;
-    accumulator >>= code_size;
-    bits -= code_size;
-
-    Entry entry;
-    if (code < next_free) [[likely]] {
-      entry = table[code];
-      const unsigned count = entry.PieceLength();
-      if (count - 1 < 8) [[likely]] {
-        std::memcpy(out, &entry.piece, 8);
-      } else {
-        if (count == 0 || count > size_t(room_end - out)) {
-          result = int(code);
-          break;
-        }
-        WritePieces(table, code, count, out);
+    // The last bytes of the sub-block, and the next sub-block when the code runs on into it
+    // (where the general steps read it too).
+    while (bits < code_size) {
+      if (in == in_end) {
+        const size_t size = source.NextDataBlock(s.block);
+        in = s.block.data();
+        in_end = in + size;
+        if (size == 0) break;
       }
-      out += count;
-      first_character = entry.First();
-      if (next_free < kTableEntries) add(Extend(old, old_code, first_character));
-    } else {
-      // The entry being defined: the last string followed by its own first character, when
-      // the last string has pieces. Anything else goes the general way.
-      if (code != next_free || next_free >= kTableEntries || old.PieceLength() == 0) {
-        result = int(code);
-        break;
-      }
-      entry = Extend(old, old_code, first_character);
-      const unsigned count = entry.PieceLength();
-      if (count > size_t(room_end - out)) {
-        result = int(code);
-        break;
-      }
-      add(entry);
-      WritePieces(table, code, count, out);
-      out += count;
+      accumulator |= uint64_t(*in++) << bits;
+      bits += 8;
     }
-    old = entry;
-    old_code = code;
-    if (out >= row_end) break;
+    if (bits < code_size) {
+      result = kDataEnded;
+      break;
+    }
+    if (!step()) break;
   }
 
   s.block_at = size_t(in - s.block.data());
@@ -223,8 +229,10 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
   s.code_size = int(code_size);
   s.mask = int(mask);
   s.next_free = int(next_free);
+  // The first character of the last string, when the loop has taken a code (the general
+  // steps keep it as a byte anyway).
+  if (old.PieceLength() != 0) s.first_character = int(old.First());
   s.old_code = int(old_code);
-  s.first_character = int(first_character);
   return result;
 }
 
