@@ -140,7 +140,6 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
   unsigned bits = unsigned(s.bits), code_size = unsigned(s.code_size);
   unsigned mask = unsigned(s.mask), next_free = unsigned(s.next_free);
   unsigned old_code = unsigned(s.old_code);
-  Entry old = table[old_code];
   int result = kRowDone;
 
   // One code whose bits the accumulator holds; false when the loop stops, with `result` set.
@@ -150,9 +149,10 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
     bits -= code_size;
     // No string reaches beyond the room past the row (its stores included).
     uint8_t* const room_end = row_end + kRunOnRoom - 8;
-    Entry entry;
+    // The last code's entry, read again rather than kept (fewer values held in registers).
+    const Entry old = table[old_code];
     if (code < next_free) [[likely]] {
-      entry = table[code];
+      const Entry entry = table[code];
       const unsigned count = entry.PieceLength();
       if (count - 1 < 8) [[likely]] {
         std::memcpy(out, &entry.piece, 8);
@@ -174,7 +174,7 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
         result = int(code);
         return false;
       }
-      entry = Extend(old, old_code, old.First());
+      const Entry entry = Extend(old, old_code, old.First());
       const unsigned count = entry.PieceLength();
       if (count > size_t(room_end - out)) {
         result = int(code);
@@ -184,7 +184,6 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
       WritePieces(table, code, count, out);
       out += count;
     }
-    old = entry;
     old_code = code;
     return out < row_end;
   };
@@ -231,7 +230,9 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
   s.next_free = int(next_free);
   // The first character of the last string, when the loop has taken a code (the general
   // steps keep it as a byte anyway).
-  if (old.PieceLength() != 0) s.first_character = int(old.First());
+  if (const Entry& old = table[old_code]; old.PieceLength() != 0) {
+    s.first_character = int(old.First());
+  }
   s.old_code = int(old_code);
   return result;
 }
