@@ -1,16 +1,16 @@
 // The LZW decoder of GIF image data.
 //
 // Codes are taken least significant bit first from a 64-bit accumulator, filled eight bytes
-// at a time while the sub-block holds them and a byte at a time at its end. Every entry of
-// the table is 16 bytes: besides its prefix and suffix it keeps its string in pieces of up to
-// 8 characters, the last piece whole in one 64-bit word and the entry whose string is the
-// rest (a multiple of 8 long), so that one code's lookup reads one cache line. Most strings
-// are written into the row that way, one 8-byte store per piece, last piece first; a string
-// that runs past the row's end goes on into room past it and begins the next row. Single
-// indices are entries of one character like any other. The general steps (the prefix chain
-// and the output stack) take the rest: clear and end codes, codes not yet defined, and
-// strings whose chain runs through entries left over from before a clear code (which may be
-// redefined, or loop), so that both ways give the same indices.
+// at a time while the sub-block holds them and a byte at a time at its end. Every entry keeps
+// its string in pieces of up to 4 characters, in one 8-byte word (32 KB for the table, the
+// size of a first-level data cache): the last piece, the string's length and the entry whose
+// string is the rest (a multiple of 4 long). Most strings are written into the row that way,
+// one 4-byte store per piece, last piece first; a string that runs past the row's end goes on
+// into room past it and begins the next row. Single indices are entries of one character
+// like any other. The prefix and suffix of each entry lie apart, for the general steps (the
+// prefix chain and the output stack); they take the rest: clear and end codes, codes not yet
+// defined, and strings whose chain runs through entries left over from before a clear code
+// (which may be redefined, or loop), so that both ways give the same indices.
 #include "import/gif_lzw.h"
 
 #include <algorithm>
@@ -27,54 +27,44 @@ namespace {
 constexpr int kTableEntries = 4096;
 constexpr int kLargestCodeSize = 12;
 // Room past the row's end: a string runs on into it by at most its length, which is at most
-// one character per entry, and its last piece's 8-byte store reaches 7 bytes further.
-constexpr size_t kRunOnRoom = kTableEntries + 8;
+// one character per entry, and its last piece's 4-byte store reaches 3 bytes further.
+constexpr size_t kRunOnRoom = kTableEntries + 4;
 
-// The fields of an entry besides its last piece, packed into one word so that a new entry's
-// are made in registers: the length of the string when the entry and every entry of its
-// chain were defined since the last clear code from a single index (0 otherwise: such strings
-// go the general way), the entry holding the rest of the string, the prefix, the first
-// character (of strings with pieces) and the suffix (the last character, as a byte).
-constexpr uint64_t kPieceLengthMask = 0xFFFF;
-constexpr int kRestShift = 16;
-constexpr int kPrefixShift = 32;
-constexpr int kFirstShift = 48;
-constexpr int kSuffixShift = 56;
-constexpr uint64_t kRestMask = uint64_t(0xFFFF) << kRestShift;
-constexpr uint64_t kFirstMask = uint64_t(0xFF) << kFirstShift;
+// An entry with pieces: bits 0-31 the last 1 to 4 characters of the string (the first in the
+// lowest byte), bits 32-47 the string's length, bits 48-63 the entry that holds the rest. The
+// length is that of the string when the entry and every entry of its chain were defined since
+// the last clear code from a single index; 0 otherwise (such strings go the general way).
+using Entry = uint64_t;
+constexpr int kLengthShift = 32;
+constexpr int kRestShift = 48;
+constexpr Entry kLengthMask = Entry(0xFFFF) << kLengthShift;
+constexpr Entry kLengthOne = Entry(1) << kLengthShift;
 
-struct Entry {
-  uint64_t piece;   // the last 1 to 8 characters of the string, the first in the lowest byte
-  uint64_t fields;  // the fields above
-
-  unsigned PieceLength() const { return unsigned(fields & kPieceLengthMask); }
-  unsigned Rest() const { return unsigned(fields >> kRestShift) & 0xFFFF; }
-  unsigned Prefix() const { return unsigned(fields >> kPrefixShift) & 0xFFFF; }
-  unsigned First() const { return unsigned(fields >> kFirstShift) & 0xFF; }
-  unsigned Suffix() const { return unsigned(fields >> kSuffixShift); }
-};
+inline unsigned PieceLength(Entry entry) { return unsigned(entry >> kLengthShift) & 0xFFFF; }
+inline unsigned Rest(Entry entry) { return unsigned(entry >> kRestShift); }
 
 // The entry for the string of entry `old_code` (`old`) and one more character.
-inline Entry Extend(const Entry& old, unsigned old_code, unsigned character) {
+inline Entry Extend(Entry old, unsigned old_code, unsigned character) {
   character &= 0xFF;
-  const uint64_t links = uint64_t(old_code) << kPrefixShift | uint64_t(character) << kSuffixShift;
-  const unsigned old_length = old.PieceLength();
-  if (old_length == 0) return Entry{0, links};
-  const unsigned in_last = old_length & 7;  // characters in old's last piece; 0: eight
-  if (in_last != 0) {
-    return Entry{old.piece | uint64_t(character) << (8 * in_last),
-                 ((old.fields & (kPieceLengthMask | kRestMask | kFirstMask)) + 1) | links};
-  }
-  return Entry{character, ((old.fields & (kPieceLengthMask | kFirstMask)) + 1) |
-                              uint64_t(old_code) << kRestShift | links};
+  const unsigned old_length = PieceLength(old);
+  if (old_length == 0) return 0;
+  const unsigned in_last = old_length & 3;  // characters in old's last piece; 0: four
+  if (in_last != 0) return (old + kLengthOne) | Entry(character) << (8 * in_last);
+  return ((old & kLengthMask) + kLengthOne) | Entry(old_code) << kRestShift | character;
 }
 
-// Puts a made entry at next_free, below kTableEntries. The code size grows with the table up
-// to 12 bits.
+// The prefix (bits 0-15) and suffix (bits 16-23, the last character as a byte) of an entry.
+inline uint32_t Links(unsigned prefix, unsigned suffix) {
+  return uint32_t(prefix) | uint32_t(suffix & 0xFF) << 16;
+}
+
+// Puts a made entry and its links at next_free, below kTableEntries. The code size grows with
+// the table up to 12 bits.
 template <typename Int>
-inline void AddToTable(Entry* table, const Entry& made, Int& next_free, Int& mask,
-                       Int& code_size) {
+inline void AddToTable(Entry* table, uint32_t* links, Entry made, uint32_t made_links,
+                       Int& next_free, Int& mask, Int& code_size) {
   table[size_t(next_free)] = made;
+  links[size_t(next_free)] = made_links;
   ++next_free;
   if (next_free > mask && code_size < Int(kLargestCodeSize)) {
     ++code_size;
@@ -86,6 +76,7 @@ inline void AddToTable(Entry* table, const Entry& made, Int& next_free, Int& mas
 // it into registers and hand it back.
 struct LzwState {
   std::array<Entry, kTableEntries> table{};
+  std::array<uint32_t, kTableEntries> links{};
   std::array<uint16_t, kTableEntries> stack;      // written before it is read
   std::array<uint8_t, 255> block;                 // the current data sub-block
   size_t block_size = 0, block_at = 0;
@@ -101,24 +92,26 @@ struct LzwState {
   // character of this one.
   void AddEntry(int code) {
     if (next_free < kTableEntries) {
-      AddToTable(table.data(),
+      AddToTable(table.data(), links.data(),
                  Extend(table[size_t(old_code)], unsigned(old_code), unsigned(first_character)),
-                 next_free, mask, code_size);
+                 Links(unsigned(old_code), unsigned(first_character)), next_free, mask,
+                 code_size);
     }
     old_code = code;
   }
 };
 
 // Writes the string of an entry with pieces, `count` characters, at `out`: the last piece
-// first, each piece with one 8-byte store (so up to 7 bytes past the string's end are written
+// first, each piece with one 4-byte store (so up to 3 bytes past the string's end are written
 // too, later output or the row's room).
 inline void WritePieces(const Entry* table, unsigned entry, unsigned count, uint8_t* out) {
-  uint8_t* at = out + count - (((count - 1) & 7) + 1);
+  uint8_t* at = out + count - (((count - 1) & 3) + 1);
   for (;;) {
-    std::memcpy(at, &table[entry].piece, 8);
+    const uint32_t piece = uint32_t(table[entry]);
+    std::memcpy(at, &piece, 4);
     if (at == out) return;
-    at -= 8;
-    entry = table[entry].Rest();
+    at -= 4;
+    entry = Rest(table[entry]);
   }
 }
 
@@ -129,9 +122,10 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
 // until a row is full. Returns kRowDone, kDataEnded, or a code that it has taken from the
 // input but left for the general steps.
 [[gnu::noinline]] int DecodeFast(LzwState& s, GifDataSource& source) {
-  // Few enough values to stay in registers: the table, the sub-block and the row as pointers
-  // to their next byte and their end, and the entry of the last code.
+  // Few enough values to stay in registers: the tables, the sub-block and the row as pointers
+  // to their next byte and their end.
   Entry* const table = s.table.data();
+  uint32_t* const links = s.links.data();
   const uint8_t* in = s.block.data() + s.block_at;
   const uint8_t* in_end = s.block.data() + s.block_size;
   uint8_t* out = s.row + s.column;
@@ -139,7 +133,7 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
   uint64_t accumulator = s.accumulator;
   unsigned bits = unsigned(s.bits), code_size = unsigned(s.code_size);
   unsigned mask = unsigned(s.mask), next_free = unsigned(s.next_free);
-  unsigned old_code = unsigned(s.old_code);
+  unsigned old_code = unsigned(s.old_code), first_character = unsigned(s.first_character);
   int result = kRowDone;
 
   // One code whose bits the accumulator holds; false when the loop stops, with `result` set.
@@ -148,39 +142,46 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
     accumulator >>= code_size;
     bits -= code_size;
     // No string reaches beyond the room past the row (its stores included).
-    uint8_t* const room_end = row_end + kRunOnRoom - 8;
+    uint8_t* const room_end = row_end + kRunOnRoom - 4;
     // The last code's entry, read again rather than kept (fewer values held in registers).
     const Entry old = table[old_code];
     if (code < next_free) [[likely]] {
       const Entry entry = table[code];
-      const unsigned count = entry.PieceLength();
-      if (count - 1 < 8) [[likely]] {
-        std::memcpy(out, &entry.piece, 8);
+      const unsigned count = PieceLength(entry);
+      unsigned character;  // the string's first
+      if (count - 1 < 4) [[likely]] {
+        const uint32_t piece = uint32_t(entry);
+        std::memcpy(out, &piece, 4);
+        character = piece & 0xFF;
       } else {
         if (count == 0 || count > size_t(room_end - out)) {
           result = int(code);
           return false;
         }
         WritePieces(table, code, count, out);
+        character = out[0];
       }
       out += count;
       if (next_free < kTableEntries) {
-        AddToTable(table, Extend(old, old_code, entry.First()), next_free, mask, code_size);
+        AddToTable(table, links, Extend(old, old_code, character), Links(old_code, character),
+                   next_free, mask, code_size);
       }
+      first_character = character;
     } else {
       // The entry being defined: the last string followed by its own first character, when
       // the last string has pieces. Anything else goes the general way.
-      if (code != next_free || next_free >= kTableEntries || old.PieceLength() == 0) {
+      if (code != next_free || next_free >= kTableEntries || PieceLength(old) == 0) {
         result = int(code);
         return false;
       }
-      const Entry entry = Extend(old, old_code, old.First());
-      const unsigned count = entry.PieceLength();
+      const Entry entry = Extend(old, old_code, first_character);
+      const unsigned count = PieceLength(entry);
       if (count > size_t(room_end - out)) {
         result = int(code);
         return false;
       }
-      AddToTable(table, entry, next_free, mask, code_size);
+      AddToTable(table, links, entry, Links(old_code, first_character), next_free, mask,
+                 code_size);
       WritePieces(table, code, count, out);
       out += count;
     }
@@ -228,12 +229,8 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
   s.code_size = int(code_size);
   s.mask = int(mask);
   s.next_free = int(next_free);
-  // The first character of the last string, when the loop has taken a code (the general
-  // steps keep it as a byte anyway).
-  if (const Entry& old = table[old_code]; old.PieceLength() != 0) {
-    s.first_character = int(old.First());
-  }
   s.old_code = int(old_code);
+  s.first_character = int(first_character);
   return result;
 }
 
@@ -302,9 +299,8 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   s.mask = initial_mask;
   // Single indices (of which a byte is written, past 255 too).
   for (int index = 0; index < s.clear_code; ++index) {
-    const uint64_t character = uint8_t(index);
-    s.table[size_t(index)] =
-        Entry{character, 1 | character << kFirstShift | character << kSuffixShift};
+    s.table[size_t(index)] = kLengthOne | uint8_t(index);
+    s.links[size_t(index)] = Links(0, unsigned(index));
   }
 
   // The next code, or kDataEnded when the data sub-blocks end first.
@@ -349,7 +345,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
       if (code == kDataEnded) return GifDecodeEnd::kDataEnded;
       // The entries from first_free on are undefined until made again: each is made over
       // before the fast loop reads it, but this code's entry may begin the next one's string.
-      if (code >= s.first_free) s.table[size_t(code)].fields &= ~kPieceLengthMask;
+      if (code >= s.first_free) s.table[size_t(code)] &= ~kLengthMask;
       s.old_code = s.first_character = code;
       emit(code);
       if (code == s.end_code) return GifDecodeEnd::kEndCode;  // read just after a clear code
@@ -366,9 +362,9 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
     }
     while (current >= s.first_free) {
       if (depth == kTableEntries) return GifDecodeEnd::kChainTooLong;
-      const Entry& entry = s.table[size_t(current)];
-      s.stack[depth++] = uint16_t(entry.Suffix());
-      current = int(entry.Prefix());
+      const uint32_t links = s.links[size_t(current)];
+      s.stack[depth++] = uint16_t(links >> 16);
+      current = int(links & 0xFFFF);
     }
     s.first_character = current;
     emit(current);
