@@ -243,7 +243,7 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   LzwState& s = *state;
 
   const size_t width = size_t(std::max(layout.width, 1));
-  // Room for a string that runs on past the row's end, and for the 8-byte stores of its last
+  // Room for a string that runs on past the row's end, and for the 4-byte store of its last
   // piece.
   std::vector<uint8_t> row(width + kRunOnRoom);
   s.row = row.data();
