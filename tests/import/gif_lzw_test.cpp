@@ -27,12 +27,14 @@ class Blocks final : public GifDataSource {
     const size_t size = std::min(bytes_.size() - at_, size_t(random_() % 255 + 1));
     std::copy_n(bytes_.begin() + long(at_), size, block.begin());
     at_ += size;
+    ++blocks_read_;
     return size;
   }
+  size_t BlocksRead() const { return blocks_read_; }
 
  private:
   std::vector<uint8_t> bytes_;
-  size_t at_ = 0;
+  size_t at_ = 0, blocks_read_ = 0;
   std::mt19937 random_;
 };
 
@@ -121,6 +123,9 @@ TEST(GifLzwTest, PiecesGiveTheIndicesOfTheGeneralSteps) {
                              std::to_string(minimum_code_size) + ", width " +
                              std::to_string(layout.width);
     ASSERT_EQ(int(pieces_end), int(general_end)) << what;
+    // Both read the sub-blocks as far as the codes need them and no further: the reader goes
+    // on from where the data stopped.
+    ASSERT_EQ(pieces_input.BlocksRead(), general_input.BlocksRead()) << what;
     ASSERT_EQ(pieces.rows.size(), general.rows.size()) << what;
     for (size_t r = 0; r < pieces.rows.size(); ++r) {
       ASSERT_EQ(pieces.rows[r], general.rows[r]) << what << ", row " << r;
