@@ -236,6 +236,7 @@ void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> s
 
 void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> rows,
                     size_t stride, int32_t count) {
+  constexpr size_t kPrefetchedRowsFrom = 512u << 10;
   const unsigned bpp = ConvertedPixelBytes();
   if (bpp == 0 || count <= 0 || stride == 0 || rows.size() / stride < size_t(count)) return;
   // The columns are the same on every row: clipped once, on a row inside the clip rectangle.
@@ -243,13 +244,15 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   if (!run) return;
   const uint64_t key = draw_runs::CurrentKey();
   const uint8_t* last = rows.data() + size_t(count - 1) * stride + run->skipped * 3;
+  // The rows go down through the buffer, against the way the processor's own prefetch runs
+  // ahead: the next row's bytes are asked for while this one is drawn. Rows few enough to stay
+  // in the second-level cache gain nothing from the hints, which take a load slot per line.
+  const bool prefetch = size_t(count) * stride > kPrefetchedRowsFrom;
   for (int32_t k = 0; k < count; ++k) {
     const int16_t row_y = int16_t(y + k);
     if (row_y < Screen.ClipTop || row_y >= Screen.ClipBottom) continue;
     const uint8_t* in = last - size_t(k) * stride;
-    // The rows go down through the buffer, against the way the processor's own prefetch runs
-    // ahead: the next row's bytes are asked for while this one is drawn.
-    if (k + 1 < count) {
+    if (prefetch && k + 1 < count) {
       for (size_t at = 0; at < run->pixels * 3; at += 64) __builtin_prefetch(in - stride + at);
     }
     PutRun24(LinearAddress(int16_t(run->left), row_y), in, run->pixels, bpp, key);
