@@ -175,23 +175,35 @@ void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> sourc
   Convert24(destination.data(), source.data(), n);
 }
 
-void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
-  const unsigned bpp = ConvertedPixelBytes();
-  if (bpp == 0) return;
-  const std::optional<ClippedRun> run = ClipRun(y, x1, x2, 3, source.size());
-  if (!run) return;
-  size_t n = run->pixels;
-  const size_t skipped = run->skipped;
-  const int a = run->left;
-  const uint8_t* in = source.data() + skipped * 3;
-  uint32_t linear = LinearAddress(int16_t(a), y);
-  const uint64_t key = draw_runs::CurrentKey();
-  if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, n * bpp)) {
-    Convert24(WindowAt(linear), in, n);
-    return;
+namespace {
+
+// `n` 24-bit pixels converted into the screen from `linear` on, with no key: straight into the
+// window a block at a time; a 24-bit pixel that straddles a block end is converted on its own
+// and its bytes split across the two blocks.
+void StoreConverted24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp) {
+  while (n > 0) {
+    const size_t fit = std::min<size_t>(n, (0x10000u - (linear & 0xFFFFu)) / bpp);
+    if (fit > 0) {
+      Convert24(WindowAt(linear), in, fit);
+      linear += uint32_t(fit * bpp);
+      in += fit * 3;
+      n -= fit;
+    }
+    if (n > 0 && (linear & 0xFFFFu) + bpp > 0x10000u) {
+      uint8_t pixel[4];
+      Convert24(pixel, in, 1);
+      StoreBytes(linear, pixel, bpp);
+      linear += bpp;
+      in += 3;
+      --n;
+    }
   }
-  // Keyed runs and runs that cross a window end: converted a piece at a time, then pixel by
-  // pixel as PutScanLine does.
+}
+
+// A keyed run of 24-bit pixels: converted a piece at a time, then stored pixel by pixel as
+// PutScanLine does.
+[[gnu::noinline]] void PutKeyedRun24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp,
+                                     uint64_t key) {
   constexpr size_t kPiece = 256;
   uint8_t converted[kPiece * 4];
   while (n > 0) {
@@ -201,6 +213,49 @@ void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> s
     linear += uint32_t(count * bpp);
     in += count * 3;
     n -= count;
+  }
+}
+
+// One clipped run of 24-bit pixels at `linear`: converted in place when there is no key.
+inline void PutRun24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp, uint64_t key) {
+  if (key != draw_runs::kNoKey) return PutKeyedRun24(linear, in, n, bpp, key);
+  if (draw_runs::EndsInsideWindow(linear, n * bpp)) return Convert24(WindowAt(linear), in, n);
+  StoreConverted24(linear, in, n, bpp);
+}
+
+}  // namespace
+
+void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source) {
+  const unsigned bpp = ConvertedPixelBytes();
+  if (bpp == 0) return;
+  const std::optional<ClippedRun> run = ClipRun(y, x1, x2, 3, source.size());
+  if (!run) return;
+  PutRun24(LinearAddress(int16_t(run->left), y), source.data() + run->skipped * 3, run->pixels,
+           bpp, draw_runs::CurrentKey());
+}
+
+void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> rows,
+                    size_t stride, int32_t count) {
+  constexpr size_t kPrefetchedRowsFrom = 512u << 10;
+  const unsigned bpp = ConvertedPixelBytes();
+  if (bpp == 0 || count <= 0 || stride == 0 || rows.size() / stride < size_t(count)) return;
+  // The columns are the same on every row: clipped once, on a row inside the clip rectangle.
+  const std::optional<ClippedRun> run = ClipRun(Screen.ClipTop, x1, x2, 3, stride);
+  if (!run) return;
+  const uint64_t key = draw_runs::CurrentKey();
+  const uint8_t* last = rows.data() + size_t(count - 1) * stride + run->skipped * 3;
+  // The rows go down through the buffer, against the way the processor's own prefetch runs
+  // ahead: the next row's bytes are asked for while this one is drawn. Rows few enough to stay
+  // in the second-level cache gain nothing from the hints, which take a load slot per line.
+  const bool prefetch = size_t(count) * stride > kPrefetchedRowsFrom;
+  for (int32_t k = 0; k < count; ++k) {
+    const int16_t row_y = int16_t(y + k);
+    if (row_y < Screen.ClipTop || row_y >= Screen.ClipBottom) continue;
+    const uint8_t* in = last - size_t(k) * stride;
+    if (prefetch && k + 1 < count) {
+      for (size_t at = 0; at < run->pixels * 3; at += 64) __builtin_prefetch(in - stride + at);
+    }
+    PutRun24(LinearAddress(int16_t(run->left), row_y), in, run->pixels, bpp, key);
   }
 }
 

@@ -24,6 +24,12 @@ void ConvertRow24(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 // where the run needs no pixel-by-pixel treatment. Nothing on a palette screen, and nothing
 // when the source holds fewer pixels than the run.
 void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> source);
+// `count` rows of 24-bit pixels stored bottom row first, `stride` bytes apart (as bitmaps hold
+// them), drawn on rows y, y + 1, ... as PutScanLine24(y + k, x1, x2, row k) of each would,
+// row k being the stride bytes at (count - 1 - k) x stride. Nothing when `rows` holds fewer
+// than count strides.
+void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> rows,
+                    size_t stride, int32_t count);
 // 8-bit indices to the table's pixel values; nothing on a palette screen.
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count);

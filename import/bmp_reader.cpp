@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/scan_line.h"
@@ -129,12 +130,13 @@ std::string NotDrawnReason(const DibLayout& dib, bool palette_screen) {
 // for and reaches down over the rows that follow it on the screen. A row that reaches past the
 // end of the file is read on its own into the file-row buffer, whose bytes beyond the end keep
 // what the buffer held before; such rows are the top ones, visited before any block is read.
+// Rows that lie whole in the file are also handed out as runs of rows, for PutScanLines24.
 class BitmapRows {
  public:
   static constexpr uint64_t kBlockBytes = 64u << 10;
 
   BitmapRows(ImageFile& file, uint64_t data_start, uint64_t stride, uint64_t height)
-      : file_(file), data_start_(data_start), stride_(stride), file_row_(size_t(stride), 0),
+      : file_(file), data_start_(data_start), stride_(stride),
         block_rows_(std::clamp<uint64_t>(kBlockBytes / stride, 1, height)),
         whole_rows_(data_start < file.Length()
                         ? std::min<uint64_t>(height, (file.Length() - data_start) / stride)
@@ -143,30 +145,40 @@ class BitmapRows {
 
   std::span<const uint8_t> Row(uint64_t number) {
     if (number >= whole_rows_) {
+      if (file_row_.empty()) file_row_.assign(size_t(stride_), 0);  // made at the first such row
       file_.ReadAt(data_start_ + number * stride_, file_row_);
       return file_row_;
     }
-    if (!view_.empty()) return view_.subspan(size_t(number * stride_), size_t(stride_));
-    const uint64_t offset = data_start_ + number * stride_;
-    if (offset < block_start_ || offset + stride_ > block_start_ + block_bytes_) {
-      const uint64_t rows = block_rows_;
-      block_.resize(size_t(rows * stride_));  // made at the first block
-      const uint64_t lowest = number >= rows - 1 ? number - (rows - 1) : 0;
-      block_start_ = data_start_ + lowest * stride_;
-      block_bytes_ = (number - lowest + 1) * stride_;
-      file_.ReadAt(block_start_, std::span(block_).first(size_t(block_bytes_)));
-    }
-    return std::span<const uint8_t>(block_).subspan(size_t(offset - block_start_), size_t(stride_));
+    return Run(number, 1).first;
   }
 
-  // Asks the caches for the bytes of row `number` while the row before it is drawn, where the
-  // rows are views: the rows go down through the file, against the way the processor's own
-  // prefetch runs ahead.
-  void Prefetch(uint64_t number) const {
-    if (number >= whole_rows_ || view_.empty()) return;
-    const uint8_t* row = view_.data() + number * stride_;
-    for (uint64_t at = 0; at < stride_; at += 64) __builtin_prefetch(row + at);
+  // Row `number` and up to `most` - 1 rows below it in the file, which lie whole in the file:
+  // the bytes of the run from its lowest row up, and how many rows it holds (at least 1).
+  std::pair<std::span<const uint8_t>, uint64_t> Run(uint64_t number, uint64_t most) {
+    uint64_t lowest_held = 0;
+    const uint8_t* held = nullptr;
+    if (!view_.empty()) {
+      held = view_.data();
+    } else {
+      const uint64_t offset = data_start_ + number * stride_;
+      if (offset < block_start_ || offset + stride_ > block_start_ + block_bytes_) {
+        const uint64_t rows = block_rows_;
+        block_.resize(size_t(rows * stride_));  // made at the first block
+        const uint64_t lowest = number >= rows - 1 ? number - (rows - 1) : 0;
+        block_start_ = data_start_ + lowest * stride_;
+        block_bytes_ = (number - lowest + 1) * stride_;
+        file_.ReadAt(block_start_, std::span(block_).first(size_t(block_bytes_)));
+      }
+      lowest_held = (block_start_ - data_start_) / stride_;
+      held = block_.data();
+    }
+    const uint64_t count = std::min(most, number - lowest_held + 1);
+    const uint64_t lowest = number + 1 - count;
+    return {std::span(held + (lowest - lowest_held) * stride_, size_t(count * stride_)), count};
   }
+
+  // Whether row `number` lies whole in the file.
+  bool Whole(uint64_t number) const { return number < whole_rows_; }
 
  private:
   ImageFile& file_;
@@ -254,7 +266,7 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
   BitmapRows rows(file, data_start, stride, uint64_t(height));
-  std::vector<uint8_t> converted(size_t(width) * 4, 0);
+  std::vector<uint8_t> converted(bits == 24 ? 0 : size_t(width) * 4, 0);  // 24 bits: in place
 
   // Only the rows that land on screen rows 0 .. GetScreenHeight() - 1 are read and drawn.
   const int32_t first = std::max<int32_t>(0, -int32_t(y));
@@ -269,8 +281,16 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   for (int32_t j = first; j < end; ++j) {
     const int16_t screen_y = int16_t(y + j);
-    const std::span<const uint8_t> file_row = rows.Row(uint64_t(height - 1 - j));
-    if (j + 1 < end) rows.Prefetch(uint64_t(height - 2 - j));
+    const uint64_t number = uint64_t(height - 1 - j);
+    if (bits == 24 && rows.Whole(number)) {
+      // The rows that lie whole in the file go to the screen a run at a time: all of them
+      // where the file is held in memory, else those of each block.
+      const auto [run, count] = rows.Run(number, uint64_t(end - j));
+      PutScanLines24(screen_y, x, right, run, size_t(stride), int32_t(count));
+      j += int32_t(count) - 1;
+      continue;
+    }
+    const std::span<const uint8_t> file_row = rows.Row(number);
     switch (bits) {
       case 8:
         if (palette_screen) {

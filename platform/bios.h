@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/safe_point.h"
+
 namespace vorn::pc {
 
 // Called by the mouse driver for each event of the installed mask:
@@ -35,8 +37,24 @@ void Int33(Registers& r);  // mouse driver
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
 
+namespace detail {
+
+// What VideoWindow() answers while it stays valid, else null: the drawing routines ask for it
+// on every run, and the way through the current machine to its adapter is a chain of
+// dependent loads. Cleared by every window positioning, every change of the guarded window's
+// state and every change of the current machine.
+extern uint8_t* video_window;
+uint8_t* FindVideoWindow();  // the answer through the current machine, kept in video_window
+inline void ForgetVideoWindow() { video_window = nullptr; }
+
+}  // namespace detail
+
 // Segment A000h: 65536 bytes showing video memory at the current window position.
 // Valid until the next window positioning; writes land directly in video memory.
-uint8_t* VideoWindow();
+inline uint8_t* VideoWindow() {
+  SafePoint();
+  uint8_t* window = detail::video_window;
+  return window ? window : detail::FindVideoWindow();
+}
 
 }  // namespace vorn::pc

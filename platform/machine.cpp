@@ -113,15 +113,24 @@ Machine& Pc() {
   return *m;
 }
 
-MachineInstall::MachineInstall(Machine& machine) : previous_(current_machine.exchange(&machine)) {}
-MachineInstall::~MachineInstall() { current_machine.store(previous_); }
+MachineInstall::MachineInstall(Machine& machine) : previous_(current_machine.exchange(&machine)) {
+  detail::ForgetVideoWindow();
+}
+MachineInstall::~MachineInstall() {
+  current_machine.store(previous_);
+  detail::ForgetVideoWindow();
+}
 
 MachineScope::MachineScope(const MachineConfig& config)
     : machine_(config), previous_(current_machine.exchange(&machine_)) {
+  detail::ForgetVideoWindow();
   ResetProcessState();
 }
 
-MachineScope::~MachineScope() { current_machine.store(previous_); }
+MachineScope::~MachineScope() {
+  current_machine.store(previous_);
+  detail::ForgetVideoWindow();
+}
 
 // bios.h: the program's calls go to the current machine.
 void Int10(Registers& r) { Pc().video().Int10(r); }
@@ -131,9 +140,15 @@ void Int33(Registers& r) {
 }
 uint8_t PortIn(uint16_t port) { return Pc().video().PortIn(port); }
 void PortOut(uint16_t port, uint8_t value) { Pc().video().PortOut(port, value); }
-uint8_t* VideoWindow() {
-  SafePoint();
-  return Pc().video().Window();
+namespace detail {
+
+uint8_t* video_window = nullptr;
+
+uint8_t* FindVideoWindow() {
+  video_window = Pc().video().Window();
+  return video_window;
 }
+
+}  // namespace detail
 
 }  // namespace vorn::pc

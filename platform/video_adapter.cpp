@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "platform/video_adapter.h"
 #include "platform/video_adapter_state.h"
 
@@ -78,7 +79,7 @@ VideoAdapter::VideoAdapter(const AdapterConfig& config) : state_(std::make_uniqu
   PositionWindow(s, 0, 0);
 }
 
-VideoAdapter::~VideoAdapter() = default;
+VideoAdapter::~VideoAdapter() { detail::ForgetVideoWindow(); }
 
 namespace {
 
@@ -96,6 +97,7 @@ size_t WindowEnd(const VideoAdapter::State& s) {
 }  // namespace
 
 void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
+  detail::ForgetVideoWindow();
   if ((window & 1) == 0) ReleaseGuardedWindow(s);
   s.window_position[window & 1] = position;
   const uint64_t offset = WindowOffset(s);
@@ -129,6 +131,7 @@ bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   s.dac_write_component = s.dac_read_component = 0;
   if (clear_memory) {
     s.guarded_filled = false;  // its bytes lie in the cleared range
+    detail::ForgetVideoWindow();
     std::memset(s.memory.data(), 0, s.dirty_end);
     std::memset(s.open_bus.data(), 0, s.open_bus.size());
     // The window stays where it is, and the program may store through it again without

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bios.h"
 #include "platform/video_adapter_state.h"
 
 namespace vorn::pc {
@@ -63,6 +64,7 @@ void StoreGuardedWindow(VideoAdapter::State& s) {
 void ReleaseGuardedWindow(VideoAdapter::State& s) {
   StoreGuardedWindow(s);
   s.guarded_filled = false;
+  detail::ForgetVideoWindow();
 }
 
 }  // namespace vorn::pc

@@ -310,6 +310,55 @@ TEST_P(ScanLineAgainstPixels, TwentyFourBitRowsDrawAsConvertedScanLinesWould) {
   }
 }
 
+// PutScanLines24 against ConvertRow24 and PutScanLine of each row: blocks of rows stored bottom
+// row first, drawn partly above, inside and below a clip rectangle that also cuts the runs on
+// both sides, ends in either order, with and without a key, on every depth; the window is left
+// on the block the plain way leaves it on. A block shorter than its rows draws nothing.
+TEST_P(ScanLineAgainstPixels, BlocksOfBottomUpRowsDrawAsEachRowWould) {
+  struct Block {
+    int16_t y, x1, x2;
+    int32_t count;
+  };
+  constexpr size_t kStride = 640 * 3 + 4;
+  constexpr Block kBlocks[] = {{-7, 0, 639, 40}, {20, 630, 1, 300}, {300, 5, 600, 200},
+                               {100, 2, 2, 1}, {460, 300, 320, 30}};
+  std::vector<uint8_t> rows(kStride * 300);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 29 + (i >> 9));
+  for (int bits : kDepths) {
+    for (bool keyed : {false, true}) {
+      std::vector<uint8_t> screens[2];
+      uint16_t banks[2] = {0, 0};
+      for (int way = 0; way < 2; ++way) {
+        SetUpMode(bits);
+        FillPage(0x5A);
+        SetClip(3, 2, 630, 470);
+        if (keyed) SetTransparentColour(RgbToColour(rows[5], rows[4], rows[3]));
+        for (const Block& b : kBlocks) {
+          if (way == 1) {
+            PutScanLines24(b.y, b.x1, b.x2, rows, kStride, b.count);
+            // one row more than the block holds: nothing
+            PutScanLines24(b.y, b.x1, b.x2, std::span(rows).first(kStride * size_t(b.count)),
+                           kStride, b.count + 1);
+            continue;
+          }
+          for (int32_t k = 0; k < b.count; ++k) {
+            if (bits == 8) break;
+            const std::span<const uint8_t> row =
+                std::span(rows).subspan(size_t(b.count - 1 - k) * kStride, kStride);
+            std::vector<uint8_t> converted(640 * 4, 0);
+            ConvertRow24(converted, row, 640);
+            PutScanLine(int16_t(b.y + k), b.x1, b.x2, converted);
+          }
+        }
+        screens[way].assign(vram().begin(), vram().end());
+        banks[way] = Screen.CurrentBank;
+      }
+      ASSERT_TRUE(screens[0] == screens[1]) << bits << " bits" << (keyed ? ", keyed" : "");
+      EXPECT_EQ(banks[0], banks[1]) << bits << " bits" << (keyed ? ", keyed" : "");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Granularity, ScanLineAgainstPixels, ::testing::Values(64, 4),
                          [](const auto& info) { return "Kb" + std::to_string(info.param); });
 

@@ -236,6 +236,38 @@ TEST_F(PlatformTest, WindowAtTheEndOfMemoryStaysInBounds) {
   EXPECT_EQ(video().memory()[0], 0);
 }
 
+// The window is always the current machine's and follows every change of what it shows: a
+// window positioning, a change of the current machine and back, and the guarded window handed
+// back by memory() and filled again.
+TEST_F(PlatformTest, TheWindowFollowsTheCurrentMachineAndItsPositions) {
+  for (bool guarded : {false, true}) {
+    SCOPED_TRACE(guarded ? "guarded" : "a view");
+    Boot(Adapter().Guarded(guarded));
+    SetVbeMode(0x112);
+    pc::Machine other(pc::MachineConfig{Adapter().Guarded(guarded)});
+    pc::VideoWindow()[3] = 0x11;
+    {
+      const pc::MachineInstall install(other);
+      pc::VideoWindow()[3] = 0x22;
+      pc::Registers r;
+      r.ax = 0x4F05;
+      r.dx = 2;  // window A at block 2
+      pc::Int10(r);
+      pc::VideoWindow()[4] = 0x33;
+      EXPECT_EQ(other.video().memory()[3], 0x22);
+      EXPECT_EQ(other.video().memory()[2 * 65536 + 4], 0x33);
+    }
+    pc::VideoWindow()[5] = 0x44;
+    EXPECT_EQ(video().memory()[3], 0x11);
+    EXPECT_EQ(video().memory()[5], 0x44);
+    // memory() takes the window's bytes back; what is written there is what the window shows.
+    video().memory()[6] = 0x55;
+    EXPECT_EQ(pc::VideoWindow()[6], 0x55);
+    pc::VideoWindow()[7] = 0x66;
+    EXPECT_EQ(video().memory()[7], 0x66);
+  }
+}
+
 // The guarded window shows what video memory holds at the window's place and gives back
 // what is stored through it, at every granularity and near the end of memory too; the bytes
 // just outside it are never touched.
