@@ -239,7 +239,8 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
 GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
                             const GifImageLayout& layout, int minimum_code_size,
                             GifDecodeWay way) {
-  const auto state = std::make_unique_for_overwrite<LzwState>();
+  // Default-initialised: the stack and the sub-block buffer are written before they are read.
+  const std::unique_ptr<LzwState> state(new LzwState);
   LzwState& s = *state;
 
   const size_t width = size_t(std::max(layout.width, 1));
