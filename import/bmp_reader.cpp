@@ -212,6 +212,72 @@ uint32_t InfoHeaderLength(const InfoHeader& info) {
   return info.biSize >= InfoHeader::kShortest ? info.biSize : uint32_t(InfoHeader::kBytes);
 }
 
+namespace {
+
+// What the row loop needs of the image and of its place on the screen.
+struct RowsToDraw {
+  uint16_t bits;
+  int16_t x, y;
+  int32_t width, height, first, end;
+  int16_t right;
+  int32_t background, foreground;
+  bool palette_screen;
+  uint64_t stride;
+};
+
+// Draws file rows `first` .. `end` - 1 of the image, top row first. Kept out of line and with
+// no locals of its own to destroy, so that in a build whose exceptions pass through the host's
+// call trampolines (the web page's) the calls for each row are plain calls.
+[[gnu::noinline]] void DrawRows(BitmapRows& rows, const RowsToDraw& image,
+                                std::span<const uint32_t> table, std::span<uint8_t> converted) {
+  const auto [bits, x, y, width, height, first, end, right, background, foreground,
+              palette_screen, stride] = image;
+  for (int32_t j = first; j < end; ++j) {
+    const int16_t screen_y = int16_t(y + j);
+    const uint64_t number = uint64_t(height - 1 - j);
+    if (bits == 24 && rows.Whole(number)) {
+      // The rows that lie whole in the file go to the screen a run at a time: all of them
+      // where the file is held in memory, else those of each block.
+      const auto [run, count] = rows.Run(number, uint64_t(end - j));
+      PutScanLines24(screen_y, x, right, run, size_t(stride), int32_t(count));
+      j += int32_t(count) - 1;
+      continue;
+    }
+    const std::span<const uint8_t> file_row = rows.Row(number);
+    switch (bits) {
+      case 8:
+        if (palette_screen) {
+          PutScanLine(screen_y, x, right, file_row);
+        } else {
+          ConvertRow8(table, converted, file_row, int16_t(width));
+          PutScanLine(screen_y, x, right, converted);
+        }
+        break;
+      case 24:
+        PutScanLine24(screen_y, x, right, file_row);
+        break;
+      case 4:
+        ConvertRow4(table, converted, file_row, int16_t(width));
+        PutScanLine(screen_y, x, right, converted);
+        break;
+      case 1:
+        // Sixteen pixels per stroke pair: the group's background, then its set bits. The
+        // row's earlier byte becomes the pattern's high byte, its top bit the first pixel.
+        // The last group stops at the image's right edge.
+        for (int32_t k = 0; k < width && x + k <= kMaxCoordinate; k += 16) {
+          const int16_t left = int16_t(x + k);
+          const int16_t stop = int16_t(std::min<int32_t>(x + k + 15, right));
+          const uint16_t pattern = RotateWord(LittleU16(file_row, size_t(2 * (k / 16))), 8);
+          DrawLine(left, screen_y, stop, screen_y, background, 0xFFFF);
+          DrawLine(left, screen_y, stop, screen_y, foreground, pattern);
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
   const InfoHeader& info = dib.info;
   const int32_t width = info.biWidth;
@@ -279,48 +345,10 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
     foreground = RgbToColour(quad(1, 2), quad(1, 1), quad(1, 0));
   }
 
-  for (int32_t j = first; j < end; ++j) {
-    const int16_t screen_y = int16_t(y + j);
-    const uint64_t number = uint64_t(height - 1 - j);
-    if (bits == 24 && rows.Whole(number)) {
-      // The rows that lie whole in the file go to the screen a run at a time: all of them
-      // where the file is held in memory, else those of each block.
-      const auto [run, count] = rows.Run(number, uint64_t(end - j));
-      PutScanLines24(screen_y, x, right, run, size_t(stride), int32_t(count));
-      j += int32_t(count) - 1;
-      continue;
-    }
-    const std::span<const uint8_t> file_row = rows.Row(number);
-    switch (bits) {
-      case 8:
-        if (palette_screen) {
-          PutScanLine(screen_y, x, right, file_row);
-        } else {
-          ConvertRow8(table, converted, file_row, int16_t(width));
-          PutScanLine(screen_y, x, right, converted);
-        }
-        break;
-      case 24:
-        PutScanLine24(screen_y, x, right, file_row);
-        break;
-      case 4:
-        ConvertRow4(table, converted, file_row, int16_t(width));
-        PutScanLine(screen_y, x, right, converted);
-        break;
-      case 1:
-        // Sixteen pixels per stroke pair: the group's background, then its set bits. The
-        // row's earlier byte becomes the pattern's high byte, its top bit the first pixel.
-        // The last group stops at the image's right edge.
-        for (int32_t k = 0; k < width && x + k <= kMaxCoordinate; k += 16) {
-          const int16_t left = int16_t(x + k);
-          const int16_t stop = int16_t(std::min<int32_t>(x + k + 15, right));
-          const uint16_t pattern = RotateWord(LittleU16(file_row, size_t(2 * (k / 16))), 8);
-          DrawLine(left, screen_y, stop, screen_y, background, 0xFFFF);
-          DrawLine(left, screen_y, stop, screen_y, foreground, pattern);
-        }
-        break;
-    }
-  }
+  DrawRows(rows,
+           RowsToDraw{bits, x, y, width, height, first, end, right, background, foreground,
+                      palette_screen, stride},
+           table, converted);
 }
 
 void ReadBitmapFile(ImageFile& file, int16_t x, int16_t y) {
