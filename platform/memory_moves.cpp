@@ -5,8 +5,9 @@
 // its strategy; for fills longer than 8 KB the string store (rep stosd) beats vector stores by
 // a third, while below that its start-up time loses to them. Fills that stay in the level 2
 // cache (up to half of it) are the exception: there 32-byte stores beat the string store by a
-// sixth to a quarter (on an AMD Zen 4, 256 KB and 512 KB pages), as it pays for not reading
-// lines that are already held.
+// sixth to a quarter (an AMD Zen 4 on pages of 256 KB and 512 KB), as the string store's
+// gain, writing the lines it misses without reading them first, is nothing on lines the
+// cache holds.
 #include "platform/memory_moves.h"
 
 #include <array>
@@ -76,8 +77,8 @@ void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
 
 constexpr size_t kStringStoreWords = 2048;  // 8 KB
 
-// The bytes of the largest fill that stays in the level 2 cache: half of it, leaving the rest
-// to what the program reads; 128 KB where the C library does not know the cache.
+// The bytes of the largest fill (or copy) that stays in the level 2 cache: half of it, leaving
+// the rest to what the program reads; 128 KB where the C library does not know the cache.
 size_t CachedFillBytes() {
   static const size_t bytes = [] {
     const long level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
@@ -463,7 +464,11 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #if VORN_X86_LANES
   if (lanes != Lanes::kPlain && lanes != Lanes::kSimd128) {
-    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+    if (count > CachedFillBytes()) {
+      asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+    } else if (count > 0) {
+      std::memcpy(to, from, count);
+    }
     return;
   }
 #endif

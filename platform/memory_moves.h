@@ -25,9 +25,10 @@ extern const Lanes kBestLanes;
 // `count` bytes from `from` to `to` (not overlapping).
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
 
-// A whole page of `count` bytes from `from` to `to` (not overlapping): on x86 the string
-// move, which copies pages of a megabyte and more a fifth faster than the C library's memcpy
-// on the machines we build on (which takes vector loops there), and as fast below.
+// A whole page of `count` bytes from `from` to `to` (not overlapping). Pages larger than half
+// the level 2 cache take the x86 string move, which copies them a fifth faster than the C
+// library's memcpy on the machines we build on (which takes vector loops there); smaller ones
+// the C library's memcpy, which takes the string move itself at those sizes.
 void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
 
 // `words` 32-bit words from `from` to `to` (not overlapping), each ANDed with `mask` as it
