@@ -96,5 +96,22 @@ void BM_FillBox_600x480(benchmark::State& state) {
 }
 BENCHMARK(BM_FillBox_600x480);
 
+// The C library's fill of the same 480 rows of 2400 bytes, 2560 bytes apart, with no window:
+// what the box's rows cost as separate runs, beside the one run of the page's memset (whose
+// string store writes the lines it misses without reading them, which separate rows of a few
+// KB cannot do as fast).
+void BM_Peer_MemsetRows_600x480(benchmark::State& state) {
+  std::vector<uint8_t> page(640 * 480 * 4);
+  int value = 0x20;
+  for (auto _ : state) {
+    for (size_t row = 0; row < 480; ++row) std::memset(page.data() + row * 2560 + 80, value, 2400);
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+    value ^= 1;
+  }
+  CountPixels(state, 600 * 480);
+}
+BENCHMARK(BM_Peer_MemsetRows_600x480);
+
 }  // namespace
 }  // namespace vorn

@@ -3,7 +3,11 @@
 // Measured on the machines we build on: for rows of a few KB, 32-byte AVX2 loads and stores
 // copy about a fifth faster than the C library's memcpy, which spends the difference choosing
 // its strategy; for fills longer than 8 KB the string store (rep stosd) beats vector stores by
-// a third, while below that its start-up time loses to them.
+// a third, while below that its start-up time loses to them. Fills that stay in the level 2
+// cache (up to half of it) are the exception: there 32-byte stores beat the string store by a
+// sixth to a quarter (an AMD Zen 4 on pages of 256 KB and 512 KB), as the string store's
+// gain, writing the lines it misses without reading them first, is nothing on lines the
+// cache holds.
 #include "platform/memory_moves.h"
 
 #include <array>
@@ -12,6 +16,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORN_X86_LANES 1
 #include <immintrin.h>
+#include <unistd.h>
 #endif
 #include "platform/memory_moves_simd128.h"  // VORN_SIMD128_LANES: WebAssembly's lanes
 
@@ -71,6 +76,16 @@ void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
 #if VORN_X86_LANES
 
 constexpr size_t kStringStoreWords = 2048;  // 8 KB
+
+// The bytes of the largest fill (or copy) that stays in the level 2 cache: half of it, leaving
+// the rest to what the program reads; 128 KB where the C library does not know the cache.
+size_t CachedFillBytes() {
+  static const size_t bytes = [] {
+    const long level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    return level2 > 0 ? size_t(level2) / 2 : size_t(128) << 10;
+  }();
+  return bytes;
+}
 
 void CopyBytesSse2(uint8_t* to, const uint8_t* from, size_t count) {
   if (count < 16) return (void)std::memcpy(to, from, count);
@@ -349,7 +364,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAv
 // never cross a cache line, and the last 32 bytes ending the run (both may overlap the aligned
 // ones). The aligned stores start a few bytes into a word unless the run starts on a word
 // boundary, so their word is the pattern turned by that many bytes.
-__attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* to, uint32_t word, size_t words) {
+__attribute__((target("avx2"), always_inline)) inline void FillWordsAvx2(uint8_t* to,
+                                                                        uint32_t word,
+                                                                        size_t words) {
   if (words < 16) return FillWordsSse2(to, word, words);
   const size_t bytes = 4 * words;
   const __m256i v = _mm256_set1_epi32(int(word));
@@ -367,6 +384,25 @@ __attribute__((target("avx2"))) void FillWordsAvx2(uint8_t* to, uint32_t word, s
   }
   for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
+}
+
+// The rows in one loop, the row's fill inlined in it: a box's rows of a few KB each pay for
+// no call and no choice of stores of their own.
+__attribute__((target("avx2"))) void FillWordRowsAvx2(uint8_t* to, size_t pitch, uint32_t word,
+                                                      size_t words, size_t rows) {
+  for (size_t row = 0; row < rows; ++row, to += pitch) FillWordsAvx2(to, word, words);
+}
+
+void FillWordRowsSse2(uint8_t* to, size_t pitch, uint32_t word, size_t words, size_t rows) {
+  for (size_t row = 0; row < rows; ++row, to += pitch) FillWordsSse2(to, word, words);
+}
+
+void FillWordRowsString(uint8_t* to, size_t pitch, uint32_t word, size_t words, size_t rows) {
+  for (size_t row = 0; row < rows; ++row, to += pitch) {
+    uint8_t* at = to;
+    size_t count = words;
+    asm volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(word) : "memory");
+  }
 }
 
 #endif  // VORN_X86_LANES
@@ -423,6 +459,20 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
 #endif
   (void)lanes;
   if (count > 0) std::memcpy(to, from, count);
+}
+
+void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes != Lanes::kPlain && lanes != Lanes::kSimd128) {
+    if (count > CachedFillBytes()) {
+      asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+    } else if (count > 0) {
+      std::memcpy(to, from, count);
+    }
+    return;
+  }
+#endif
+  CopyBytes(to, from, count, lanes);
 }
 
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
@@ -515,24 +565,32 @@ void CopyHighColourToWords(uint8_t* to, const uint8_t* from, size_t count, int g
 }
 
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes) {
+  FillWordRows(to, 0, word, words, 1, 4 * words, lanes);
+}
+
+void FillWordRows(uint8_t* to, size_t pitch, uint32_t word, size_t words, size_t rows,
+                  size_t extent, Lanes lanes) {
 #if VORN_SIMD128_LANES
   if (lanes == Lanes::kSimd128) {
-    const size_t done = FillWordsSimd128(to, word, words);
-    return FillWordsPlain(to + 4 * done, word, words - done);
+    for (size_t row = 0; row < rows; ++row, to += pitch) {
+      const size_t done = FillWordsSimd128(to, word, words);
+      FillWordsPlain(to + 4 * done, word, words - done);
+    }
+    return;
   }
 #endif
 #if VORN_X86_LANES
   if (lanes != Lanes::kPlain) {
-    if (words >= kStringStoreWords) {
-      asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(word) : "memory");
-      return;
+    if (words >= kStringStoreWords && extent > CachedFillBytes()) {
+      return FillWordRowsString(to, pitch, word, words, rows);
     }
-    if (lanes >= Lanes::kAvx2) return FillWordsAvx2(to, word, words);
-    return FillWordsSse2(to, word, words);
+    if (lanes >= Lanes::kAvx2) return FillWordRowsAvx2(to, pitch, word, words, rows);
+    return FillWordRowsSse2(to, pitch, word, words, rows);
   }
 #endif
   (void)lanes;
-  FillWordsPlain(to, word, words);
+  (void)extent;
+  for (size_t row = 0; row < rows; ++row, to += pitch) FillWordsPlain(to, word, words);
 }
 
 }  // namespace vorn::pc

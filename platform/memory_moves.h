@@ -25,6 +25,12 @@ extern const Lanes kBestLanes;
 // `count` bytes from `from` to `to` (not overlapping).
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
 
+// A whole page of `count` bytes from `from` to `to` (not overlapping). Pages larger than half
+// the level 2 cache take the x86 string move, which copies them a fifth faster than the C
+// library's memcpy on the machines we build on (which takes vector loops there); smaller ones
+// the C library's memcpy, which takes the string move itself at those sizes.
+void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
+
 // `words` 32-bit words from `from` to `to` (not overlapping), each ANDed with `mask` as it
 // lies in memory (mask byte 0 applies to the word's first byte).
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
@@ -51,8 +57,17 @@ void CopyIndicesToWords(uint8_t* to, const uint8_t* from, size_t count, const ui
 void CopyHighColourToWords(uint8_t* to, const uint8_t* from, size_t count, int green_bits,
                            Lanes lanes = kBestLanes);
 
-// `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on. Long runs
-// take the x86 string store, which fills as fast as a byte fill does.
+// `words` copies of a 32-bit word (its bytes as they lie in memory) from `to` on, a fill of
+// its own.
 void FillWords(uint8_t* to, uint32_t word, size_t words, Lanes lanes = kBestLanes);
+
+// `rows` runs of `words` copies of a 32-bit word, the first at `to` and each `pitch` bytes
+// after the one before (pitch unused for one row), as part of a fill of `extent` bytes in all
+// (of which they may be only one window's share). The extent chooses the stores: a fill that
+// stays in the core's level 2 cache takes vector stores, which write lines held there
+// fastest; in a longer one, runs of 8 KB and more take the x86 string store, which writes the
+// lines it misses without reading them first, and shorter runs vector stores.
+void FillWordRows(uint8_t* to, size_t pitch, uint32_t word, size_t words, size_t rows,
+                  size_t extent, Lanes lanes = kBestLanes);
 
 }  // namespace vorn::pc

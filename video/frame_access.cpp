@@ -132,26 +132,24 @@ void LoadBytes(uint32_t linear, uint8_t* destination, size_t count) {
 }
 
 RunPattern::RunPattern(uint32_t value, uint16_t pixel_bytes) : pixel_bytes_(pixel_bytes) {
-  for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = uint8_t(value >> (8 * (i % pixel_bytes)));
+  for (size_t i = 0; i < pixel_bytes; ++i) bytes_[i] = uint8_t(value >> (8 * i));
+  for (size_t i = pixel_bytes; i < bytes_.size(); ++i) bytes_[i] = bytes_[i - pixel_bytes];
   uniform_ = true;
   for (uint16_t i = 1; i < pixel_bytes; ++i) uniform_ = uniform_ && bytes_[i] == bytes_[0];
 }
 
-void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
-  if (uniform_) {
-    std::memset(out, bytes_[0], count);
-    return;
-  }
-  if (pixel_bytes_ != 3) {
-    // Pixels of 1, 2 and 4 bytes: 32-bit words of the sequence, then its next bytes.
+// Pixels of 1, 2 and 4 bytes, and pixels whose bytes are all equal, are 32-bit words of the
+// sequence and then its next bytes; 24-bit pixels of three values are 48-byte lines, each of
+// which starts at the same phase, as a line is a whole number of pixels.
+void RunPattern::Fill(uint8_t* out, size_t phase, size_t count, size_t extent) const {
+  if (uniform_ || pixel_bytes_ != 3) {
     uint32_t word;
     std::memcpy(&word, bytes_.data() + phase, 4);
     const size_t words = count / 4;
-    pc::FillWords(out, word, words);
+    pc::FillWordRows(out, 0, word, words, 1, extent);
     std::memcpy(out + 4 * words, bytes_.data() + phase, count % 4);
     return;
   }
-  // Every line starts at the same phase, as a line is a whole number of pixels.
   uint8_t line[kLineBytes];
   std::memcpy(line, bytes_.data() + phase, kLineBytes);
   size_t done = 0;
@@ -159,21 +157,46 @@ void RunPattern::Fill(uint8_t* out, size_t phase, size_t count) const {
   std::memcpy(out + done, line, count - done);
 }
 
-void FillPixels(uint32_t linear, uint32_t value, size_t count) {
-  FillPixels(linear, RunPattern(value, Screen.BytesPerPixel), count);
+void RunPattern::FillRows(uint8_t* out, size_t pitch, size_t count, size_t rows,
+                          size_t extent) const {
+  if (uniform_ || pixel_bytes_ != 3) {
+    uint32_t word;
+    std::memcpy(&word, bytes_.data(), 4);
+    const size_t words = count / 4, tail = count % 4;
+    pc::FillWordRows(out, pitch, word, words, rows, extent);
+    if (tail == 0) return;
+    for (size_t row = 0; row < rows; ++row) {
+      std::memcpy(out + row * pitch + 4 * words, bytes_.data(), tail);
+    }
+    return;
+  }
+  for (size_t row = 0; row < rows; ++row) Fill(out + row * pitch, 0, count, extent);
 }
 
-void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
+namespace {
+
+// FillPixels as part of a fill of `extent` bytes.
+void FillPixelsOf(uint32_t linear, const RunPattern& pattern, size_t count, size_t extent) {
   const uint16_t pixel_bytes = Screen.BytesPerPixel;
   size_t remaining = count * pixel_bytes;
   size_t done = 0;
   while (remaining > 0) {
     const size_t run = std::min<size_t>(remaining, kBlockBytes - OffsetOf(linear));
-    pattern.Fill(WindowAt(linear), done % pixel_bytes, run);
+    pattern.Fill(WindowAt(linear), done % pixel_bytes, run, extent);
     linear += uint32_t(run);
     done += run;
     remaining -= run;
   }
+}
+
+}  // namespace
+
+void FillPixels(uint32_t linear, uint32_t value, size_t count) {
+  FillPixels(linear, RunPattern(value, Screen.BytesPerPixel), count);
+}
+
+void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count) {
+  FillPixelsOf(linear, pattern, count, count * Screen.BytesPerPixel);
 }
 
 void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t rows) {
@@ -183,22 +206,26 @@ void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t 
     FillPixels(linear, pattern, pixels * rows);
     return;
   }
+  const size_t extent = row_bytes * rows;
   // The window is positioned on the block of the first row that lies in it and stays there
   // for every row that lies whole in that block, as the row-by-row walk would leave it; a
   // row across a block end is split there.
-  uint8_t* window = nullptr;
-  uint16_t block = 0;
-  for (size_t row = 0; row < rows; ++row, linear += pitch) {
-    if (OffsetOf(linear) + row_bytes > kBlockBytes) {
-      FillPixels(linear, pattern, pixels);
-      window = nullptr;
+  size_t row = 0;
+  while (row < rows) {
+    const uint32_t offset = OffsetOf(linear);
+    if (offset + row_bytes > kBlockBytes || pitch == 0) {
+      FillPixelsOf(linear, pattern, pixels, extent);
+      ++row;
+      linear += pitch;
       continue;
     }
-    if (window == nullptr || BlockOf(linear) != block) {
-      block = BlockOf(linear);
-      window = WindowAt(linear) - OffsetOf(linear);
-    }
-    pattern.Fill(window + OffsetOf(linear), 0, row_bytes);
+    // Rows k = 0, 1, ... from here end inside the block while offset + k pitch + row_bytes
+    // stays within it.
+    const size_t whole =
+        std::min<size_t>(rows - row, (kBlockBytes - offset - row_bytes) / pitch + 1);
+    pattern.FillRows(WindowAt(linear), pitch, row_bytes, whole, extent);
+    row += whole;
+    linear += uint32_t(whole * pitch);
   }
 }
 

@@ -43,8 +43,11 @@ void FillPixels(uint32_t linear, uint32_t value, size_t count);
 class RunPattern {
  public:
   RunPattern(uint32_t value, uint16_t pixel_bytes);
-  // Writes `count` bytes of the sequence, starting `phase` bytes into it (0..pixel_bytes-1).
-  void Fill(uint8_t* out, size_t phase, size_t count) const;
+  // Writes `count` bytes of the sequence, starting `phase` bytes into it (0..pixel_bytes-1),
+  // as part of a fill of `extent` bytes in all, which chooses the stores (pc::FillWordRows).
+  void Fill(uint8_t* out, size_t phase, size_t count, size_t extent) const;
+  // The same from the sequence's start on `rows` rows, each `pitch` bytes after the one before.
+  void FillRows(uint8_t* out, size_t pitch, size_t count, size_t rows, size_t extent) const;
   // The pixel's own bytes.
   const uint8_t* pixel() const { return bytes_.data(); }
 
@@ -59,7 +62,7 @@ class RunPattern {
 void FillPixels(uint32_t linear, const RunPattern& pattern, size_t count);
 // A rectangle of `rows` rows of `pixels` pixels from `linear` on, a scan line apart: one run
 // when its rows are as wide as the scan line and so follow each other without a gap, else
-// one run per row.
+// the rows that lie whole in a block in one go, and a row across a block end split there.
 void FillRows(uint32_t linear, const RunPattern& pattern, size_t pixels, size_t rows);
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -203,6 +204,61 @@ TEST(MemoryMovesTest, FilledWordsRepeatTheirBytes) {
           ASSERT_EQ(to[i], inside ? bytes[(i - align) % 4] : kGuard)
               << Name(lanes) << " " << words << " words, byte " << i;
         }
+      }
+    }
+  }
+}
+
+// Rows of a box: each run as FillWords leaves it and the gaps between them untouched, for
+// fills that stay in the cache and fills past it (where runs of 8 KB and more take the string
+// store), at every start in a cache line.
+TEST(MemoryMovesTest, FilledRowsAreRunsOfTheWordWithTheGapsKept) {
+  const uint8_t bytes[4] = {0x11, 0x22, 0x33, 0x80};
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  struct Case {
+    size_t words, pitch, rows;
+  };
+  const Case cases[] = {{0, 8, 3},       {1, 12, 4},      {15, 64, 5},     {16, 66, 3},
+                        {600, 2560, 4},  {2047, 8196, 3}, {2048, 8200, 3}, {2300, 9216, 2}};
+  for (Lanes lanes : LanesHere()) {
+    for (const Case& c : cases) {
+      for (size_t extent : {size_t(0), size_t(64) << 20}) {
+        for (size_t align = 0; align < 66; align += align < 34 ? 1 : 31) {
+          std::vector<uint8_t> to(c.pitch * c.rows + 128, kGuard);
+          FillWordRows(to.data() + align, c.pitch, word, c.words, c.rows, extent, lanes);
+          for (size_t i = 0; i < to.size(); ++i) {
+            const size_t at = i - align;
+            const bool inside =
+                i >= align && at < c.pitch * c.rows && at % c.pitch < 4 * c.words;
+            ASSERT_EQ(to[i], inside ? bytes[at % c.pitch % 4] : kGuard)
+                << Name(lanes) << " " << c.rows << " rows of " << c.words << " words, extent "
+                << extent << ", byte " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Pages below and above the size from which the string move copies them (half the level 2
+// cache; 128 KB where it is not known).
+TEST(MemoryMovesTest, CopiedPagesAreTheirBytes) {
+  constexpr size_t kLargePage = (size_t(1) << 21) + 13;
+  const std::vector<uint8_t> from = Source(kLargePage);
+  std::vector<size_t> lengths = Lengths();
+  lengths.push_back(kLargePage);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t n : lengths) {
+      for (size_t align : {0u, 1u, 3u, 13u, 16u}) {
+        std::vector<uint8_t> to(n + 64, kGuard);
+        CopyPage(to.data() + align, from.data() + 5, n, lanes);
+        const auto guard = [](uint8_t b) { return b == kGuard; };
+        ASSERT_TRUE(std::equal(from.begin() + 5, from.begin() + 5 + ptrdiff_t(n),
+                               to.begin() + ptrdiff_t(align)) &&
+                    std::all_of(to.begin(), to.begin() + ptrdiff_t(align), guard) &&
+                    std::all_of(to.begin() + ptrdiff_t(align + n), to.end(), guard))
+            << Name(lanes) << " " << n << " bytes at " << align;
       }
     }
   }
