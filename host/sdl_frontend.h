@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/frontend_protocol.h"
-#include "platform/machine.h"
+#include "frontend_protocol.h"
+#include "../platform/machine.h"
 
 namespace vorn::host {
 

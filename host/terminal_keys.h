@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "../platform/keyboard.h"
 
 namespace vorn::host {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/safe_point.h"
+#include "safe_point.h"
 
 namespace vorn::pc {
 

@@ -30,6 +30,19 @@ for f in bin/vorn bin/vorntst bin/vorn-render share/vorn/drive_c/VORN/VORN.BMP \
 done
 echo "ok: programs, pictures, manual pages, headers and the packages are installed"
 
+# Each installed header compiles by itself against the installed tree alone: its own
+# includes name the files beside it, not the source tree's folders.
+cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+sdl_flags=$(pkg-config --cflags sdl2 2>/dev/null)
+while IFS= read -r header; do
+  name=${header#"$prefix/include/"}
+  # shellcheck disable=SC2086  # the SDL flags are words
+  echo "#include <$name>" | "${cxx:-c++}" -std=c++20 -fsyntax-only -x c++ $sdl_flags \
+      -I "$prefix/include" - 2>"$consumer_build/header.log" ||
+    { cat "$consumer_build/header.log"; fail "$name does not compile by itself"; }
+done < <(find "$prefix/include/vorn" -name '*.h' | sort)
+echo "ok: every installed header compiles by itself"
+
 # A sanitized build's library needs the same sanitizers in the program that links it.
 sanitize=$(sed -n 's/^VORN_SANITIZE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
 flags=()
