@@ -4,38 +4,17 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace vorn::pc {
-
-// An allocator whose new elements are left as they come (default-initialised), for bytes that
-// are written whole right after: the page's copy does not clear a megabyte first.
-template <class T>
-struct UnclearedAllocator : std::allocator<T> {
-  UnclearedAllocator() = default;
-  template <class U>
-  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
-using FrameBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 
 struct Frame {
   enum class Kind { kBlank, kText, kGraphics } kind = Kind::kBlank;
   // Graphics: the visible page from the display start, `height` rows of `pitch` bytes.
   uint16_t width = 0, height = 0, pitch = 0;
   uint8_t bits_per_pixel = 0;          // 8, 15, 16, 24 or 32
-  FrameBytes pixels;
+  std::vector<uint8_t> pixels;
   std::array<uint8_t, 768> dac{};      // 256 entries of 6-bit red, green, blue
   // Text: columns x rows cells of (character, attribute), cursor position (0-based).
   uint16_t columns = 0, rows = 0;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/memory_moves.h"
 #include "platform/process_state.h"
 #include "platform/safe_point.h"
 
@@ -78,13 +77,11 @@ Frame Machine::Snapshot() const {
   const uint64_t start = uint64_t(video.display_start_y()) * f.pitch +
                          uint64_t(video.display_start_x()) * ((f.bits_per_pixel + 7) / 8);
   // One copy of the page; only what lies past the end of video memory is zero-filled.
-  f.pixels.resize(bytes);
-  size_t n = 0;
   if (start < memory.size()) {
-    n = size_t(std::min<uint64_t>(bytes, memory.size() - start));
-    CopyPage(f.pixels.data(), memory.data() + start, n);
+    const size_t n = std::min<uint64_t>(bytes, memory.size() - start);
+    f.pixels.assign(memory.begin() + ptrdiff_t(start), memory.begin() + ptrdiff_t(start + n));
   }
-  std::fill(f.pixels.begin() + ptrdiff_t(n), f.pixels.end(), uint8_t(0));
+  f.pixels.resize(bytes, 0);
   return f;
 }
 

@@ -461,20 +461,6 @@ void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
   if (count > 0) std::memcpy(to, from, count);
 }
 
-void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes) {
-#if VORN_X86_LANES
-  if (lanes != Lanes::kPlain && lanes != Lanes::kSimd128) {
-    if (count > CachedFillBytes()) {
-      asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
-    } else if (count > 0) {
-      std::memcpy(to, from, count);
-    }
-    return;
-  }
-#endif
-  CopyBytes(to, from, count, lanes);
-}
-
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,
                      Lanes lanes) {
 #if VORN_SIMD128_LANES

@@ -25,12 +25,6 @@ extern const Lanes kBestLanes;
 // `count` bytes from `from` to `to` (not overlapping).
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
 
-// A whole page of `count` bytes from `from` to `to` (not overlapping). Pages larger than half
-// the level 2 cache take the x86 string move, which copies them a fifth faster than the C
-// library's memcpy on the machines we build on (which takes vector loops there); smaller ones
-// the C library's memcpy, which takes the string move itself at those sizes.
-void CopyPage(uint8_t* to, const uint8_t* from, size_t count, Lanes lanes = kBestLanes);
-
 // `words` 32-bit words from `from` to `to` (not overlapping), each ANDed with `mask` as it
 // lies in memory (mask byte 0 applies to the word's first byte).
 void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t mask,

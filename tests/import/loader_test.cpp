@@ -185,7 +185,7 @@ TEST_F(LoaderTest, TheFailureMessageIsWhiteOnBlackAtEveryDepth) {
     SCOPED_TRACE("depth " + std::to_string(depth));
     ExpectMessageShown(frontend, text.size(), rest);
     if (depth == 8) {
-      const pc::FrameBytes& indices = frontend.frame().pixels;
+      const std::vector<uint8_t>& indices = frontend.frame().pixels;
       EXPECT_EQ(std::count(indices.begin(), indices.end(), 15) +
                     std::count(indices.begin(), indices.end(), 0),
                 std::ptrdiff_t(8 * text.size() * 16));

@@ -20,7 +20,7 @@ pc::Frame Graphics(uint16_t width, uint16_t height, uint8_t bits, uint16_t pitch
   f.height = height;
   f.bits_per_pixel = bits;
   f.pitch = pitch;
-  f.pixels.assign(pixels.begin(), pixels.end());
+  f.pixels = std::move(pixels);
   return f;
 }
 

@@ -241,29 +241,6 @@ TEST(MemoryMovesTest, FilledRowsAreRunsOfTheWordWithTheGapsKept) {
   }
 }
 
-// Pages below and above the size from which the string move copies them (half the level 2
-// cache; 128 KB where it is not known).
-TEST(MemoryMovesTest, CopiedPagesAreTheirBytes) {
-  constexpr size_t kLargePage = (size_t(1) << 21) + 13;
-  const std::vector<uint8_t> from = Source(kLargePage);
-  std::vector<size_t> lengths = Lengths();
-  lengths.push_back(kLargePage);
-  for (Lanes lanes : LanesHere()) {
-    for (size_t n : lengths) {
-      for (size_t align : {0u, 1u, 3u, 13u, 16u}) {
-        std::vector<uint8_t> to(n + 64, kGuard);
-        CopyPage(to.data() + align, from.data() + 5, n, lanes);
-        const auto guard = [](uint8_t b) { return b == kGuard; };
-        ASSERT_TRUE(std::equal(from.begin() + 5, from.begin() + 5 + ptrdiff_t(n),
-                               to.begin() + ptrdiff_t(align)) &&
-                    std::all_of(to.begin(), to.begin() + ptrdiff_t(align), guard) &&
-                    std::all_of(to.begin() + ptrdiff_t(align + n), to.end(), guard))
-            << Name(lanes) << " " << n << " bytes at " << align;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 }  // namespace vorn::pc

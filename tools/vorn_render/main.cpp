@@ -270,7 +270,7 @@ Render RenderOnce(const Options& options, Loader loader, int32_t background) {
   if (!render.unreadable.empty()) return render;
 
   bool loading = false;
-  pc::FrameBytes before;
+  std::vector<uint8_t> before;
   render.status = pc::RunProgram([&] {
     int16_t width = options.width, height = options.height, depth = options.depth;
     SetModeBySize(width, height, depth);
