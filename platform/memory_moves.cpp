@@ -77,7 +77,7 @@ void FillWordsPlain(uint8_t* to, uint32_t word, size_t words) {
 
 constexpr size_t kStringStoreWords = 2048;  // 8 KB
 
-// The bytes of the largest fill (or copy) that stays in the level 2 cache: half of it, leaving
+// The bytes of the largest fill that stays in the level 2 cache: half of it, leaving
 // the rest to what the program reads; 128 KB where the C library does not know the cache.
 size_t CachedFillBytes() {
   static const size_t bytes = [] {
