@@ -248,6 +248,13 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   // ahead: the next row's bytes are asked for while this one is drawn. Rows few enough to stay
   // in the second-level cache gain nothing from the hints, which take a load slot per line.
   const bool prefetch = size_t(count) * stride > kPrefetchedRowsFrom;
+  const size_t bytes = run->pixels * bpp;
+  // Unkeyed rows that end inside the block the window shows are converted straight into it:
+  // the window is positioned once for all the rows of a block. Any other row takes the run's
+  // own path, which may move the window.
+  constexpr uint32_t kNoBlock = ~0u;
+  uint32_t block = kNoBlock;
+  uint8_t* window = nullptr;
   for (int32_t k = 0; k < count; ++k) {
     const int16_t row_y = int16_t(y + k);
     if (row_y < Screen.ClipTop || row_y >= Screen.ClipBottom) continue;
@@ -255,7 +262,37 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
     if (prefetch && k + 1 < count) {
       for (size_t at = 0; at < run->pixels * 3; at += 64) __builtin_prefetch(in - stride + at);
     }
-    PutRun24(LinearAddress(int16_t(run->left), row_y), in, run->pixels, bpp, key);
+    const uint32_t linear = LinearAddress(int16_t(run->left), row_y);
+    if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, bytes)) {
+      if (linear >> 16 != block) {
+        block = linear >> 16;
+        window = WindowAt(linear) - (linear & 0xFFFFu);
+      }
+      uint8_t* const out = window + (linear & 0xFFFFu);
+      if (bpp != 4 || prefetch) {
+        Convert24(out, in, run->pixels);
+        continue;
+      }
+      // On a 32-bit screen, this row and the ones after it that end inside the same block go
+      // in one call: the rows of the run, inside the clip rectangle, before the row number
+      // wraps (where the next row's address would jump) and before a row reaches the block's
+      // end. Rows r lie pitch x r bytes apart until then.
+      const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
+      const uint16_t screen_row = uint16_t(uint16_t(row_y) + Screen.OriginY);
+      int32_t rows = std::min({count - k, Screen.ClipBottom - row_y, 0x10000 - screen_row});
+      if (pitch == 0) {
+        rows = 1;
+      } else {
+        const uint32_t room = 0x10000u - (linear & 0xFFFFu) - uint32_t(bytes);  // > 0
+        rows = std::min(rows, int32_t((room - 1) / pitch + 1));
+      }
+      pc::CopyTriplesToWordRows(out, std::ptrdiff_t(pitch), in, -std::ptrdiff_t(stride),
+                                run->pixels, size_t(rows));
+      k += rows - 1;
+    } else {
+      PutRun24(linear, in, run->pixels, bpp, key);
+      block = kNoBlock;
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include "import/loader.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "draw/text.h"
 #include "import/bmp_reader.h"
@@ -20,22 +19,19 @@ namespace vorn {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
+// Whether `text` holds `part` (lower case) in any mix of cases. Names are ASCII: DOS knows
+// case only for A-Z.
+bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char a, char b) { return Lower(a) == b; }) != text.end();
 }
 
 }  // namespace
 
 bool IsIconName(std::string_view name) {
-  const std::string lower = Lower(name);
-  return Contains(lower, ".cur") || Contains(lower, ".ico");
+  return ContainsIgnoringCase(name, ".cur") || ContainsIgnoringCase(name, ".ico");
 }
 
 void LoadImage(std::string& name, int16_t& x, int16_t& y) {
@@ -49,7 +45,7 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
   }
 
   ImageFile file(name);
-  if (Contains(Lower(name), ".bmp")) {
+  if (ContainsIgnoringCase(name, ".bmp")) {
     ReadBitmapFile(file, x, y);
   } else if (icon_name) {
     ReadIconFile(file, x, y);

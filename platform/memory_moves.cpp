@@ -189,6 +189,17 @@ __attribute__((target("avx2"))) void CopyTriplesToWordsAvx2(uint8_t* to, const u
   CopyTriplesToWordsSsse3(to + 4 * i, from + 3 * i, count - i);
 }
 
+// The rows of CopyTriplesToWordRows in AVX2 lanes, each row's loop inlined here.
+__attribute__((target("avx2"))) void CopyTriplesToWordRowsAvx2(uint8_t* to, std::ptrdiff_t to_step,
+                                                               const uint8_t* from,
+                                                               std::ptrdiff_t from_step,
+                                                               size_t count, size_t rows) {
+  for (size_t r = 0; r < rows; ++r) {
+    CopyTriplesToWordsAvx2(to + std::ptrdiff_t(r) * to_step, from + std::ptrdiff_t(r) * from_step,
+                           count);
+  }
+}
+
 // Sixteen pixels per step: blue and green bytes interleaved, red and 0 bytes interleaved,
 // then the two interleaved again as 16-bit pairs.
 void CopyPlanesToWordsSse2(uint8_t* to, const uint8_t* red, const uint8_t* green,
@@ -499,6 +510,19 @@ void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count, Lanes la
 #endif
   (void)lanes;
   CopyTriplesToWordsPlain(to, from, count);
+}
+
+void CopyTriplesToWordRows(uint8_t* to, std::ptrdiff_t to_step, const uint8_t* from,
+                           std::ptrdiff_t from_step, size_t count, size_t rows, Lanes lanes) {
+#if VORN_X86_LANES
+  if (lanes == Lanes::kAvx2 || lanes == Lanes::kAvx512) {
+    return CopyTriplesToWordRowsAvx2(to, to_step, from, from_step, count, rows);
+  }
+#endif
+  for (size_t r = 0; r < rows; ++r) {
+    CopyTriplesToWords(to + std::ptrdiff_t(r) * to_step, from + std::ptrdiff_t(r) * from_step,
+                       count, lanes);
+  }
 }
 
 void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,

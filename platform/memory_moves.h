@@ -35,6 +35,13 @@ void CopyWordsMasked(uint8_t* to, const uint8_t* from, size_t words, uint32_t ma
 void CopyTriplesToWords(uint8_t* to, const uint8_t* from, size_t count,
                         Lanes lanes = kBestLanes);
 
+// `rows` rows of `count` 3-byte groups, each converted as CopyTriplesToWords converts it: row r
+// from `from + r * from_step` to `to + r * to_step`. The steps may be negative (rows stored
+// bottom up); no row may overlap another's destination.
+void CopyTriplesToWordRows(uint8_t* to, std::ptrdiff_t to_step, const uint8_t* from,
+                           std::ptrdiff_t from_step, size_t count, size_t rows,
+                           Lanes lanes = kBestLanes);
+
 // `count` words from three planes of bytes: word i holds blue[i], green[i], red[i] and a 0
 // byte, in that order (a 32-bit pixel from the planes of a three-plane picture).
 void CopyPlanesToWords(uint8_t* to, const uint8_t* red, const uint8_t* green, const uint8_t* blue,

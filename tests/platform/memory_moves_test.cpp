@@ -114,6 +114,29 @@ TEST(MemoryMovesTest, TriplesBecomeWordsWithAZeroFourthByte) {
   }
 }
 
+// Rows stored bottom up (a negative source step) into rows with gaps between them: each row
+// as the plain loop converts it alone, the gaps untouched.
+TEST(MemoryMovesTest, RowsOfTriplesBecomeRowsOfWords) {
+  const std::vector<uint8_t> from = Source(65536);
+  for (Lanes lanes : LanesHere()) {
+    for (size_t count : {0u, 1u, 7u, 8u, 10u, 11u, 12u, 33u, 320u, 641u}) {
+      for (size_t rows : {1u, 2u, 5u}) {
+        const std::ptrdiff_t from_step = std::ptrdiff_t(3 * count + 5);
+        const std::ptrdiff_t to_step = std::ptrdiff_t(4 * count + 12);
+        const uint8_t* last = from.data() + 1 + size_t(from_step) * (rows - 1);
+        std::vector<uint8_t> to(size_t(to_step) * rows + 64, kGuard);
+        std::vector<uint8_t> expected = to;
+        for (size_t r = 0; r < rows; ++r) {
+          CopyTriplesToWords(expected.data() + 2 + r * size_t(to_step),
+                             last - r * size_t(from_step), count, Lanes::kPlain);
+        }
+        CopyTriplesToWordRows(to.data() + 2, to_step, last, -from_step, count, rows, lanes);
+        ASSERT_EQ(to, expected) << Name(lanes) << " " << rows << " rows of " << count;
+      }
+    }
+  }
+}
+
 TEST(MemoryMovesTest, PlanesBecomeWordsOfBlueGreenRedAndZero) {
   const std::vector<uint8_t> from = Source(3 * 65536);
   for (Lanes lanes : LanesHere()) {
