@@ -28,20 +28,31 @@ const std::filesystem::path& BitmapFile(int w, int h) {
 
 // Loads after one another on a 32-bit screen of the picture's size. `from_memory`: the DOS
 // file layer serves the file from memory; otherwise every open goes to the host file.
+class BitmapLoads {
+ public:
+  BitmapLoads(const std::filesystem::path& file, int w, int h, bool from_memory)
+      : screen_(w, h), dos_name_("D:\\" + file.filename().string()) {
+    pc::SetDriveFolder('D', file.parent_path());
+    if (from_memory) pc::AddMemoryFile(dos_name_, bench::FileBytes(file));
+  }
+  void operator()() {
+    std::string name = dos_name_;
+    int16_t x = 0, y = 0;
+    LoadImage(name, x, y);
+    benchmark::DoNotOptimize(screen_.machine().video().memory().data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  bench::Screen32 screen_;
+  std::string dos_name_;
+};
+
 void LoadBitmap(benchmark::State& state, int w, int h, bool from_memory) {
   const std::filesystem::path& file = BitmapFile(w, h);
   if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
-  bench::Screen32 screen(w, h);
-  pc::SetDriveFolder('D', file.parent_path());
-  const std::string dos_name = "D:\\" + file.filename().string();
-  if (from_memory) pc::AddMemoryFile(dos_name, bench::FileBytes(file));
-  for (auto _ : state) {
-    std::string name = dos_name;
-    int16_t x = 0, y = 0;
-    LoadImage(name, x, y);
-    benchmark::DoNotOptimize(screen.machine().video().memory().data());
-    benchmark::ClobberMemory();
-  }
+  BitmapLoads load(file, w, h, from_memory);
+  for (auto _ : state) load();
   CountPixels(state, int64_t(w) * h);
 }
 
@@ -91,25 +102,53 @@ BENCHMARK(BM_Peer_SdlBmp24_HostFile)->Args({640, 480});
 // the words of a page of the picture's size (bottom row first, as the file holds them) with the
 // lanes the loader uses, with no file layer, no machine and no window. It moves the same bytes,
 // so its time per pixel across sizes is what the caches alone make of this work.
+class BareConversion {
+ public:
+  BareConversion(const std::filesystem::path& file, int w, int h)
+      : bytes_(bench::FileBytes(file)),
+        w_(w),
+        h_(h),
+        stride_((size_t(w) * 3 + 3) & ~size_t(3)),
+        offset_(bytes_.size() >= 14 ? LittleU32(bytes_, 10) : bytes_.size()),  // bfOffBits
+        page_(size_t(w) * h * 4) {}
+  bool whole() const { return offset_ + stride_ * size_t(h_) <= bytes_.size(); }
+  void operator()() {
+    for (int y = 0; y < h_; ++y)
+      pc::CopyTriplesToWords(page_.data() + size_t(h_ - 1 - y) * w_ * 4,
+                             bytes_.data() + offset_ + size_t(y) * stride_, size_t(w_));
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  bench::Bytes bytes_;
+  int w_, h_;
+  size_t stride_, offset_;
+  std::vector<uint8_t> page_;
+};
+
 void BM_Floor_Bmp24(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const std::filesystem::path& file = BitmapFile(w, h);
   if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
-  const bench::Bytes bytes = bench::FileBytes(file);
-  const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  const size_t offset = LittleU32(bytes, 10);  // bfOffBits
-  if (offset + stride * size_t(h) > bytes.size()) return state.SkipWithError("a cut bitmap");
-  std::vector<uint8_t> page(size_t(w) * h * 4);
-  for (auto _ : state) {
-    for (int y = 0; y < h; ++y)
-      pc::CopyTriplesToWords(page.data() + size_t(h - 1 - y) * w * 4,
-                             bytes.data() + offset + size_t(y) * stride, size_t(w));
-    benchmark::DoNotOptimize(page.data());
-    benchmark::ClobberMemory();
-  }
+  BareConversion convert(file, w, h);
+  if (!convert.whole()) return state.SkipWithError("a cut bitmap");
+  for (auto _ : state) convert();
   CountPixels(state, int64_t(w) * h);
 }
 BENCHMARK(BM_Floor_Bmp24)->Apply(bench::EachSize);
+
+// LoadImage and its floor by turns, for their ratio (bench::TakeTurns).
+void BM_Turns_LoadImage_Floor(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const std::filesystem::path& file = BitmapFile(w, h);
+  if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
+  BitmapLoads load(file, w, h, true);
+  BareConversion convert(file, w, h);
+  if (!convert.whole()) return state.SkipWithError("a cut bitmap");
+  bench::TakeTurns(state, load, convert);
+}
+BENCHMARK(BM_Turns_LoadImage_Floor)->Apply(bench::EachSize);
 
 void BM_Peer_StbBmp24(benchmark::State& state) {
   const std::filesystem::path& file = BitmapFile(640, 480);

@@ -48,6 +48,62 @@ void BM_Peer_Memset(benchmark::State& state) {
 }
 BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
 
+// A memset of a page of width x height 32-bit pixels, the value changing each time.
+class PageMemset {
+ public:
+  PageMemset(int w, int h) : page_(size_t(w) * h * 4) {}
+  void operator()() {
+    std::memset(page_.data(), value_, page_.size());
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+    value_ ^= 1;
+  }
+
+ private:
+  std::vector<uint8_t> page_;
+  int value_ = 0x20;
+};
+
+// A box of the screen filled with FillBox, the colour changing each time.
+class BoxFills {
+ public:
+  BoxFills(int16_t x1, int16_t y1, int16_t x2, int16_t y2) : x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
+  void operator()() {
+    FillBox(x1_, y1_, x2_, y2_, colour_);
+    benchmark::ClobberMemory();
+    colour_ ^= 0x00FFFFFF;
+  }
+
+ private:
+  int16_t x1_, y1_, x2_, y2_;
+  int32_t colour_ = 0x00112233;
+};
+
+// The fills and their memset by turns, for their ratios (bench::TakeTurns).
+void BM_Turns_ClearScreen_Memset(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  bench::Screen32 screen(w, h);
+  int32_t colour = 0x00102030;
+  auto clear = [&] {
+    ClearScreen(colour);
+    benchmark::DoNotOptimize(screen.machine().video().memory().data());
+    benchmark::ClobberMemory();
+    colour ^= 0x00010101;
+  };
+  PageMemset memset(w, h);
+  bench::TakeTurns(state, clear, memset);
+}
+BENCHMARK(BM_Turns_ClearScreen_Memset)->Apply(bench::EachSize);
+
+void BM_Turns_FillBox_Memset(benchmark::State& state) {
+  bench::Screen32 screen(640, 480);
+  BoxFills fill(int16_t(state.range(0)), 0, int16_t(state.range(1)), 479);
+  PageMemset memset(640, 480);
+  bench::TakeTurns(state, fill, memset);
+}
+// The whole screen, and 600 of its 640 columns (480 runs of 2400 bytes).
+BENCHMARK(BM_Turns_FillBox_Memset)->Args({0, 639})->Args({20, 619});
+
 #if defined(__SSE2__)
 // The page's bytes filled with streaming stores, which bypass the caches: the fill that costs
 // the same per pixel at every size, because every size then goes to main memory.
@@ -112,6 +168,22 @@ void BM_Peer_MemsetRows_600x480(benchmark::State& state) {
   CountPixels(state, 600 * 480);
 }
 BENCHMARK(BM_Peer_MemsetRows_600x480);
+
+// Those rows and the page's memset by turns: what the C library's own fill of the box's rows
+// costs beside the page's, the ratio that the box's goal sets against the page.
+void BM_Turns_MemsetRows_Memset(benchmark::State& state) {
+  std::vector<uint8_t> page(640 * 480 * 4);
+  int value = 0x20;
+  auto rows = [&] {
+    for (size_t row = 0; row < 480; ++row) std::memset(page.data() + row * 2560 + 80, value, 2400);
+    benchmark::DoNotOptimize(page.data());
+    benchmark::ClobberMemory();
+    value ^= 1;
+  };
+  PageMemset memset(640, 480);
+  bench::TakeTurns(state, rows, memset);
+}
+BENCHMARK(BM_Turns_MemsetRows_Memset);
 
 }  // namespace
 }  // namespace vorn

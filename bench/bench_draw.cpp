@@ -46,5 +46,24 @@ void BM_Peer_Memcpy_2560(benchmark::State& state) {
 }
 BENCHMARK(BM_Peer_Memcpy_2560);
 
+// The two by turns, for their ratio (bench::TakeTurns).
+void BM_Turns_PutScanLine_Memcpy(benchmark::State& state) {
+  bench::Screen32 screen(kWidth, kHeight);
+  std::vector<uint8_t> page(kRowBytes * kHeight);
+  const std::vector<uint8_t> row = TestRow();
+  int line = 0, copied = 0;
+  auto put = [&] {
+    PutScanLine(int16_t(line), 0, kWidth - 1, row);
+    if (++line == kHeight) line = 0;
+  };
+  auto copy = [&] {
+    std::memcpy(page.data() + size_t(copied) * kRowBytes, row.data(), kRowBytes);
+    benchmark::ClobberMemory();
+    if (++copied == kHeight) copied = 0;
+  };
+  bench::TakeTurns(state, put, copy);
+}
+BENCHMARK(BM_Turns_PutScanLine_Memcpy);
+
 }  // namespace
 }  // namespace vorn

@@ -72,5 +72,42 @@ void BM_ScanOut_Convert_640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOut_Convert_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
+// By turns, for their ratios (bench::TakeTurns): the scan-out and a memcpy of the page, at
+// every size; the conversion of a page of the argument's depth and of a 32-bit page.
+void BM_Turns_ScanOut_Memcpy(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  bench::Screen32 screen(w, h);
+  ClearScreen(0x00336699);
+  std::vector<uint32_t> scratch;
+  auto scan_out = [&] {
+    const pc::Frame frame = screen.machine().Snapshot();
+    int pitch = 0;
+    const void* texture = host::XrgbPixels(frame, scratch, pitch);
+    benchmark::DoNotOptimize(texture);
+    benchmark::ClobberMemory();
+  };
+  const size_t bytes = size_t(w) * h * 4;
+  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
+  auto copy = [&] {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  };
+  bench::TakeTurns(state, scan_out, copy);
+}
+BENCHMARK(BM_Turns_ScanOut_Memcpy)->Apply(bench::EachSize);
+
+void BM_Turns_ScanOut_Convert_640x480(benchmark::State& state) {
+  const pc::Frame frame = Page(uint8_t(state.range(0))), frame32 = Page(32);
+  std::vector<uint32_t> rgb(640 * 480), rgb32(640 * 480);
+  auto convert = [&](const pc::Frame& f, std::vector<uint32_t>& out) {
+    pc::ScanOut(f, out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  };
+  bench::TakeTurns(state, [&] { convert(frame, rgb); }, [&] { convert(frame32, rgb32); });
+}
+BENCHMARK(BM_Turns_ScanOut_Convert_640x480)->Arg(8)->Arg(16);
+
 }  // namespace
 }  // namespace vorn

@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,6 +87,53 @@ class Screen32 {
 // Reports the time per pixel of `pixels` pixels per iteration (as pixels per second).
 inline void CountPixels(benchmark::State& state, int64_t pixels) {
   state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
+}
+
+// This thread's CPU time in nanoseconds.
+inline double ThreadNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Our work and its peer, timed by turns so that both sides of a ratio see the same machine.
+// On a machine shared with other work, the same work's cost drifts by a third or more over
+// seconds; repetitions of one side and of the other, seconds apart, carry that drift into
+// their ratio. Here a turn runs one side for about 20 ms (at least 8 calls, so that the
+// caches the other side took cost a few percent of one call at most), and every benchmark
+// iteration is a turn of each, in alternating order. Reported per repetition: each side's
+// CPU time per call ("ours_ns", "peer_ns") and their ratio ("ratio"), whose median over the
+// repetitions bench/ratios.sh judges.
+template <class Ours, class Peer>
+void TakeTurns(benchmark::State& state, Ours&& ours, Peer&& peer) {
+  // A call of each first, untimed: pages touched and caches filled as in the turns.
+  ours();
+  peer();
+  const double start = ThreadNanoseconds();
+  ours();
+  const double one_call = std::max(1.0, ThreadNanoseconds() - start);
+  const int64_t calls = std::max<int64_t>(8, int64_t(20e6 / one_call));
+  auto turn = [calls](auto& work) {
+    const double t0 = ThreadNanoseconds();
+    for (int64_t i = 0; i < calls; ++i) work();
+    return ThreadNanoseconds() - t0;
+  };
+  double ours_ns = 0, peer_ns = 0;
+  int64_t turns = 0;
+  for (auto _ : state) {
+    if (turns % 2 == 0) {
+      ours_ns += turn(ours);
+      peer_ns += turn(peer);
+    } else {
+      peer_ns += turn(peer);
+      ours_ns += turn(ours);
+    }
+    ++turns;
+  }
+  const double per_call = double(std::max<int64_t>(1, turns) * calls);
+  state.counters["ours_ns"] = ours_ns / per_call;
+  state.counters["peer_ns"] = peer_ns / per_call;
+  state.counters["ratio"] = peer_ns > 0 ? ours_ns / peer_ns : 0;
 }
 
 }  // namespace vorn::bench

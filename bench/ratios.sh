@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Runs the benchmarks once (median of 10 repetitions, randomly interleaved, so that both sides
-# of a ratio see the same machine) and prints each ratio of ours to its peer beside its goal,
-# then the time per pixel across sizes. Ratios within one run are what count on a machine
-# shared with other work; the absolute times are shown only for orientation.
+# Runs the benchmarks once and prints each ratio of ours to its peer beside its goal, then
+# the time per pixel across sizes. Ratios within one run are what count on a machine shared
+# with other work; the absolute times are shown only for orientation.
+#
+# The goals against a memory floor (memset, memcpy, the bare conversion) are judged on the
+# benchmarks that take turns (BM_Turns_*, bench::TakeTurns): ours and the floor by turns of
+# about 20 ms in one benchmark, the median of their ratio over 10 repetitions. The other
+# benchmarks run in one more run, the median of 10 repetitions, randomly interleaved; the
+# goals against peer libraries and the table of time per pixel come from it.
 #
 #   bench/ratios.sh                 build in build-bench (Release) and run
 #   REPETITIONS=5 bench/ratios.sh   fewer repetitions
 #   bench/ratios.sh --from FILE     print the table of an earlier run's CSV (each run keeps
-#                                   its own in build-bench/ratios.csv, its log beside it)
+#                                   its own in build-bench/ratios.csv, the turns' beside it in
+#                                   ratios.turns.csv, the logs in ratios.log)
 #
 # Exit status 0 when every goal is met, 1 otherwise.
 set -euo pipefail
@@ -20,30 +26,41 @@ else
   scripts/install-deps.sh test
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BENCH=ON -DVORN_TESTS=OFF >/dev/null
   cmake --build build-bench -j 6 --target vorn_bench >/dev/null
-  build-bench/vorn_bench --benchmark_repetitions="${REPETITIONS:-10}" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-    --benchmark_out="$csv" --benchmark_out_format=csv >build-bench/ratios.log 2>&1 ||
-    { cat build-bench/ratios.log >&2; exit 1; }
+  : >build-bench/ratios.log
+  # The turns report counters of their own, which one CSV file can only hold for all of its
+  # benchmarks: they run apart.
+  for part in -BM_Turns BM_Turns; do
+    out=$csv
+    [ "$part" = BM_Turns ] && out=${csv%.csv}.turns.csv
+    build-bench/vorn_bench --benchmark_filter="$part" --benchmark_repetitions="${REPETITIONS:-10}" \
+      --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+      --benchmark_out="$out" --benchmark_out_format=csv >>build-bench/ratios.log 2>&1 ||
+      { cat build-bench/ratios.log >&2; exit 1; }
+  done
 fi
+turns_csv=${csv%.csv}.turns.csv
+[ -f "$turns_csv" ] || turns_csv=/dev/null
 
-# The goals: maximum ratio | what is compared | our benchmark | the peer's. A goal with @ in
-# it holds at every size of the scaling table: @ stands for the size (640/480 in benchmark
-# names, 640x480 in what is compared). The peers with Floor or Memset/Memcpy in their names
-# are the memory floors of the work: the same bytes moved, with no file layer and no window.
+# The goals: maximum ratio | what is compared | our benchmark | the peer's, or, for a goal
+# against a memory floor (the same bytes moved, with no file layer and no window), the one
+# benchmark that takes turns of both. A goal with @ in it holds at every size of the scaling
+# table: @ stands for the size (640/480 in benchmark names, 640x480 in what is compared). A
+# line whose maximum is - is shown beside the goals, not judged.
 goals='
-1.1|ClearScreen @x32 / memset of the page|BM_ClearScreen/@|BM_Peer_Memset/@
-1.2|FillBox 640x480x32 / memset of the page|BM_FillBox/640/480|BM_Peer_Memset/640/480
-1.2|FillBox 600x480 on 640x480x32 / memset of the whole page|BM_FillBox_600x480|BM_Peer_Memset/640/480
-1.0|PutScanLine 640x32 / memcpy of the row|BM_PutScanLine_640x32|BM_Peer_Memcpy_2560
-1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_LoadImage_Bmp24/@|BM_Floor_Bmp24/@
+1.1|ClearScreen @x32 / memset of the page|BM_Turns_ClearScreen_Memset/@
+1.2|FillBox 640x480x32 / memset of the page|BM_Turns_FillBox_Memset/0/639
+1.2|FillBox 600x480 on 640x480x32 / memset of the whole page|BM_Turns_FillBox_Memset/20/619
+-|(no goal) memset of those 480 rows / memset of the whole page|BM_Turns_MemsetRows_Memset
+1.0|PutScanLine 640x32 / memcpy of the row|BM_Turns_PutScanLine_Memcpy
+1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_LoadImage_Bmp24/640/480|BM_Peer_SdlBmp24/640/480
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_LoadImage_Bmp24_HostFile/640/480|BM_Peer_SdlBmp24_HostFile/640/480
 0.35|LoadGif @ / giflib decode alone|BM_LoadGif/@|BM_Peer_Giflib/@
 0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_LoadPcx8/640/480|BM_Peer_SdlPcx8/640/480
 0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
-1.1|scan-out of a @x32 page / memcpy of the page|BM_ScanOut/@|BM_Peer_Memcpy_Page/@
-2.0|scan-out conversion of an 8-bit 640x480 page / of a 32-bit one|BM_ScanOut_Convert_640x480/8|BM_ScanOut_Convert_640x480/32
-1.5|scan-out conversion of a 16-bit 640x480 page / of a 32-bit one|BM_ScanOut_Convert_640x480/16|BM_ScanOut_Convert_640x480/32
+1.1|scan-out of a @x32 page / memcpy of the page|BM_Turns_ScanOut_Memcpy/@
+2.0|scan-out conversion of an 8-bit 640x480 page / of a 32-bit one|BM_Turns_ScanOut_Convert_640x480/8
+1.5|scan-out conversion of a 16-bit 640x480 page / of a 32-bit one|BM_Turns_ScanOut_Convert_640x480/16
 '
 # The scaling table, for the reading of the goals above: what | our benchmark | what it is
 # set beside, as name:benchmark pairs separated by commas. It shows the time per pixel of ours
@@ -59,7 +76,7 @@ scan-out|BM_ScanOut|memcpy:BM_Peer_Memcpy_Page
 '
 sizes='320/200 640/480 1024/768 2048/1536'
 
-awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
+awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" -v turns="$turns_csv" '
   function unquote(s) { gsub(/"/, "", s); return s }
   function ns(v, unit) {
     return v * (unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : 1)
@@ -68,7 +85,18 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
     return t >= 1e6 ? sprintf("%.2f ms", t / 1e6) : t >= 1e3 ? sprintf("%.1f us", t / 1e3) \
                     : sprintf("%.1f ns", t)
   }
-  $1 ~ /_median"?$/ {
+  # The file of the turns: their counters, found by the names in its header.
+  FILENAME == turns && /^"?name"?,/ {
+    for (c = 1; c <= NF; ++c) column[unquote($c)] = c
+    next
+  }
+  FILENAME == turns && $1 ~ /_median"?$/ {
+    name = unquote($1); sub(/_median$/, "", name)
+    turn_ours[name] = $column["ours_ns"]; turn_peer[name] = $column["peer_ns"]
+    turn_ratio[name] = $column["ratio"]
+    next
+  }
+  FILENAME != turns && $1 ~ /_median"?$/ {
     name = unquote($1); sub(/_median$/, "", name)
     time[name] = ns($4, unquote($5))  # CPU time
   }
@@ -87,13 +115,24 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
           label = size[s]; sub("/", "x", label)
           gsub("@", label, what); gsub("@", size[s], ours); gsub("@", size[s], peer)
         }
-        if (!(ours in time) || !(peer in time) || time[peer] <= 0) {
-          printf "%-66s %s\n", what, "not measured"; failed = 1; continue
+        if (peer == "") {
+          if (!(ours in turn_ratio) || turn_ratio[ours] <= 0) {
+            printf "%-66s %s\n", what, "not measured"; failed = 1; continue
+          }
+          ours_time = turn_ours[ours]; peer_time = turn_peer[ours]; r = turn_ratio[ours]
+        } else {
+          if (!(ours in time) || !(peer in time) || time[peer] <= 0) {
+            printf "%-66s %s\n", what, "not measured"; failed = 1; continue
+          }
+          ours_time = time[ours]; peer_time = time[peer]; r = ours_time / peer_time
         }
-        r = time[ours] / time[peer]
+        if (f[1] == "-") {
+          printf "%-66s %10s %10s %6.2f\n", what, shown(ours_time), shown(peer_time), r
+          continue
+        }
         met = r <= f[1] + 1e-9
         if (!met) failed = 1
-        printf "%-66s %10s %10s %6.2f %6s %s\n", what, shown(time[ours]), shown(time[peer]), r,
+        printf "%-66s %10s %10s %6.2f %6s %s\n", what, shown(ours_time), shown(peer_time), r,
                "<=" f[1], met ? "met" : "NOT MET"
       }
     }
@@ -138,4 +177,4 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" '
     }
     exit failed
   }
-' "$csv"
+' "$turns_csv" "$csv"

@@ -371,10 +371,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void CopyIndicesToWordsAv
   CopyIndicesToWordsByEight(to + 4 * i, from + i, count - i, table);
 }
 
+// The bytes from `to` to the next `alignment`-byte boundary (a power of two).
+inline size_t BytesToBoundary(const uint8_t* to, size_t alignment) {
+  return (alignment - (reinterpret_cast<uintptr_t>(to) & (alignment - 1))) & (alignment - 1);
+}
+
+// The pattern word as stores starting `head` bytes after a run's start see it: they start a
+// few bytes into a word unless `head` is a whole number of words, so the pattern is turned by
+// that many bytes.
+inline uint32_t TurnedWord(uint32_t word, size_t head) {
+  const unsigned turn = unsigned(head & 3) * 8;
+  return turn == 0 ? word : (word >> turn) | (word << (32 - turn));
+}
+
 // 32-byte stores: the first 32 bytes as they fall, then stores on 32-byte boundaries, which
 // never cross a cache line, and the last 32 bytes ending the run (both may overlap the aligned
-// ones). The aligned stores start a few bytes into a word unless the run starts on a word
-// boundary, so their word is the pattern turned by that many bytes.
+// ones), whose word is the turned pattern.
 __attribute__((target("avx2"), always_inline)) inline void FillWordsAvx2(uint8_t* to,
                                                                         uint32_t word,
                                                                         size_t words) {
@@ -382,10 +394,8 @@ __attribute__((target("avx2"), always_inline)) inline void FillWordsAvx2(uint8_t
   const size_t bytes = 4 * words;
   const __m256i v = _mm256_set1_epi32(int(word));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
-  const size_t head = (32 - (reinterpret_cast<uintptr_t>(to) & 31)) & 31;
-  const unsigned turn = unsigned(head & 3) * 8;
-  const __m256i turned =
-      _mm256_set1_epi32(int(turn == 0 ? word : (word >> turn) | (word << (32 - turn))));
+  const size_t head = BytesToBoundary(to, 32);
+  const __m256i turned = _mm256_set1_epi32(int(TurnedWord(word, head)));
   size_t i = head;
   for (; i + 128 <= bytes; i += 128) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
@@ -395,6 +405,33 @@ __attribute__((target("avx2"), always_inline)) inline void FillWordsAvx2(uint8_t
   }
   for (; i + 32 <= bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), turned);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
+}
+
+// As FillWordsAvx2 with 64-byte stores: the aligned ones each write a whole cache line.
+__attribute__((target("avx512f"), always_inline)) inline void FillWordsAvx512(uint8_t* to,
+                                                                             uint32_t word,
+                                                                             size_t words) {
+  if (words < 32) return FillWordsAvx2(to, word, words);
+  const size_t bytes = 4 * words;
+  const __m512i v = _mm512_set1_epi32(int(word));
+  _mm512_storeu_si512(to, v);
+  const size_t head = BytesToBoundary(to, 64);
+  const __m512i turned = _mm512_set1_epi32(int(TurnedWord(word, head)));
+  size_t i = head;
+  for (; i + 256 <= bytes; i += 256) {
+    _mm512_store_si512(to + i, turned);
+    _mm512_store_si512(to + i + 64, turned);
+    _mm512_store_si512(to + i + 128, turned);
+    _mm512_store_si512(to + i + 192, turned);
+  }
+  for (; i + 64 <= bytes; i += 64) _mm512_store_si512(to + i, turned);
+  _mm512_storeu_si512(to + bytes - 64, v);
+}
+
+__attribute__((target("avx512f"))) void FillWordRowsAvx512(uint8_t* to, size_t pitch,
+                                                           uint32_t word, size_t words,
+                                                           size_t rows) {
+  for (size_t row = 0; row < rows; ++row, to += pitch) FillWordsAvx512(to, word, words);
 }
 
 // The rows in one loop, the row's fill inlined in it: a box's rows of a few KB each pay for
@@ -594,6 +631,7 @@ void FillWordRows(uint8_t* to, size_t pitch, uint32_t word, size_t words, size_t
     if (words >= kStringStoreWords && extent > CachedFillBytes()) {
       return FillWordRowsString(to, pitch, word, words, rows);
     }
+    if (lanes == Lanes::kAvx512) return FillWordRowsAvx512(to, pitch, word, words, rows);
     if (lanes >= Lanes::kAvx2) return FillWordRowsAvx2(to, pitch, word, words, rows);
     return FillWordRowsSse2(to, pitch, word, words, rows);
   }
