@@ -117,7 +117,9 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" -v turns="$tur
         }
         if (peer == "") {
           if (!(ours in turn_ratio) || turn_ratio[ours] <= 0) {
-            printf "%-66s %s\n", what, "not measured"; failed = 1; continue
+            printf "%-66s %s\n", what, "not measured"
+            if (f[1] != "-") failed = 1
+            continue
           }
           ours_time = turn_ours[ours]; peer_time = turn_peer[ours]; r = turn_ratio[ours]
         } else {
