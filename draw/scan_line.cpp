@@ -279,16 +279,16 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
       // end. Rows r lie pitch x r bytes apart until then.
       const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
       const uint16_t screen_row = uint16_t(uint16_t(row_y) + Screen.OriginY);
-      int32_t rows = std::min({count - k, Screen.ClipBottom - row_y, 0x10000 - screen_row});
+      int32_t together = std::min({count - k, Screen.ClipBottom - row_y, 0x10000 - screen_row});
       if (pitch == 0) {
-        rows = 1;
+        together = 1;
       } else {
         const uint32_t room = 0x10000u - (linear & 0xFFFFu) - uint32_t(bytes);  // > 0
-        rows = std::min(rows, int32_t((room - 1) / pitch + 1));
+        together = std::min(together, int32_t((room - 1) / pitch + 1));
       }
       pc::CopyTriplesToWordRows(out, std::ptrdiff_t(pitch), in, -std::ptrdiff_t(stride),
-                                run->pixels, size_t(rows));
-      k += rows - 1;
+                                run->pixels, size_t(together));
+      k += together - 1;
     } else {
       PutRun24(linear, in, run->pixels, bpp, key);
       block = kNoBlock;
