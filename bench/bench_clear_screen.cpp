@@ -1,6 +1,7 @@
 // ClearScreen and a full-screen FillBox at 32 bits beside a memset of the page's bytes, at
 // every size of the scaling table (640x480: 1,228,800 bytes through the 64 KB window, 18
-// window moves), and a box narrower than the screen, whose rows are separate runs.
+// window moves), and a box narrower than the screen, whose rows are separate runs. Each work
+// is timed alone and, against its memset, by turns (bench::TakeTurns).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,33 +21,21 @@ namespace {
 
 using bench::CountPixels;
 
-void BM_ClearScreen(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  bench::Screen32 screen(w, h);
-  int32_t colour = 0x00102030;
-  for (auto _ : state) {
-    ClearScreen(colour);
-    benchmark::DoNotOptimize(screen.machine().video().memory().data());
+// ClearScreen of a 32-bit screen of width x height, the colour changing each time.
+class ScreenClears {
+ public:
+  ScreenClears(int w, int h) : screen_(w, h) {}
+  void operator()() {
+    ClearScreen(colour_);
+    benchmark::DoNotOptimize(screen_.machine().video().memory().data());
     benchmark::ClobberMemory();
-    colour ^= 0x00010101;
+    colour_ ^= 0x00010101;
   }
-  CountPixels(state, int64_t(w) * h);
-}
-BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
 
-void BM_Peer_Memset(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  std::vector<uint8_t> page(size_t(w) * h * 4);
-  int value = 0x20;
-  for (auto _ : state) {
-    std::memset(page.data(), value, page.size());
-    benchmark::DoNotOptimize(page.data());
-    benchmark::ClobberMemory();
-    value ^= 1;
-  }
-  CountPixels(state, int64_t(w) * h);
-}
-BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
+ private:
+  bench::Screen32 screen_;
+  int32_t colour_ = 0x00102030;
+};
 
 // A memset of a page of width x height 32-bit pixels, the value changing each time.
 class PageMemset {
@@ -64,45 +53,67 @@ class PageMemset {
   int value_ = 0x20;
 };
 
-// A box of the screen filled with FillBox, the colour changing each time.
+// FillBox of columns x1 ... x2 of every row of a 32-bit screen of width x height, the colour
+// changing each time.
 class BoxFills {
  public:
-  BoxFills(int16_t x1, int16_t y1, int16_t x2, int16_t y2) : x1_(x1), y1_(y1), x2_(x2), y2_(y2) {}
+  BoxFills(int w, int h, int16_t x1, int16_t x2)
+      : screen_(w, h), x1_(x1), x2_(x2), y2_(int16_t(h - 1)) {}
   void operator()() {
-    FillBox(x1_, y1_, x2_, y2_, colour_);
+    FillBox(x1_, 0, x2_, y2_, colour_);
     benchmark::ClobberMemory();
     colour_ ^= 0x00FFFFFF;
   }
 
  private:
-  int16_t x1_, y1_, x2_, y2_;
+  bench::Screen32 screen_;
+  int16_t x1_, x2_, y2_;
   int32_t colour_ = 0x00112233;
 };
 
-// The fills and their memset by turns, for their ratios (bench::TakeTurns).
+// The C library's fill of the 480 rows of 2400 bytes of the box of 600 of 640 columns, 2560
+// bytes apart, with no window: what the box's rows cost as separate runs, beside the one run
+// of the page's memset (whose string store writes the lines it misses without reading them,
+// which separate rows of a few KB cannot do as fast).
+class RowsMemset {
+ public:
+  void operator()() {
+    for (size_t row = 0; row < 480; ++row) {
+      std::memset(page_.data() + row * 2560 + 80, value_, 2400);
+    }
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+    value_ ^= 1;
+  }
+
+ private:
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
+  int value_ = 0x20;
+};
+
+void BM_ClearScreen(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  ScreenClears clear(w, h);
+  for (auto _ : state) clear();
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
+
+void BM_Peer_Memset(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  PageMemset memset(w, h);
+  for (auto _ : state) memset();
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
+
 void BM_Turns_ClearScreen_Memset(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  bench::Screen32 screen(w, h);
-  int32_t colour = 0x00102030;
-  auto clear = [&] {
-    ClearScreen(colour);
-    benchmark::DoNotOptimize(screen.machine().video().memory().data());
-    benchmark::ClobberMemory();
-    colour ^= 0x00010101;
-  };
+  ScreenClears clear(w, h);
   PageMemset memset(w, h);
   bench::TakeTurns(state, clear, memset);
 }
 BENCHMARK(BM_Turns_ClearScreen_Memset)->Apply(bench::EachSize);
-
-void BM_Turns_FillBox_Memset(benchmark::State& state) {
-  bench::Screen32 screen(640, 480);
-  BoxFills fill(int16_t(state.range(0)), 0, int16_t(state.range(1)), 479);
-  PageMemset memset(640, 480);
-  bench::TakeTurns(state, fill, memset);
-}
-// The whole screen, and 600 of its 640 columns (480 runs of 2400 bytes).
-BENCHMARK(BM_Turns_FillBox_Memset)->Args({0, 639})->Args({20, 619});
 
 #if defined(__SSE2__)
 // The page's bytes filled with streaming stores, which bypass the caches: the fill that costs
@@ -128,58 +139,40 @@ BENCHMARK(BM_Peer_StreamingFill)->Apply(bench::EachSize);
 
 void BM_FillBox(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  bench::Screen32 screen(w, h);
-  int32_t colour = 0x00112233;
-  for (auto _ : state) {
-    FillBox(0, 0, int16_t(w - 1), int16_t(h - 1), colour);
-    benchmark::ClobberMemory();
-    colour ^= 0x00FFFFFF;
-  }
+  BoxFills fill(w, h, 0, int16_t(w - 1));
+  for (auto _ : state) fill();
   CountPixels(state, int64_t(w) * h);
 }
 BENCHMARK(BM_FillBox)->Args({640, 480});
 
 // 600 of the 640 columns: 480 runs of 2400 bytes.
 void BM_FillBox_600x480(benchmark::State& state) {
-  bench::Screen32 screen(640, 480);
-  int32_t colour = 0x00112233;
-  for (auto _ : state) {
-    FillBox(20, 0, 619, 479, colour);
-    benchmark::ClobberMemory();
-    colour ^= 0x00FFFFFF;
-  }
+  BoxFills fill(640, 480, 20, 619);
+  for (auto _ : state) fill();
   CountPixels(state, 600 * 480);
 }
 BENCHMARK(BM_FillBox_600x480);
 
-// The C library's fill of the same 480 rows of 2400 bytes, 2560 bytes apart, with no window:
-// what the box's rows cost as separate runs, beside the one run of the page's memset (whose
-// string store writes the lines it misses without reading them, which separate rows of a few
-// KB cannot do as fast).
 void BM_Peer_MemsetRows_600x480(benchmark::State& state) {
-  std::vector<uint8_t> page(640 * 480 * 4);
-  int value = 0x20;
-  for (auto _ : state) {
-    for (size_t row = 0; row < 480; ++row) std::memset(page.data() + row * 2560 + 80, value, 2400);
-    benchmark::DoNotOptimize(page.data());
-    benchmark::ClobberMemory();
-    value ^= 1;
-  }
+  RowsMemset rows;
+  for (auto _ : state) rows();
   CountPixels(state, 600 * 480);
 }
 BENCHMARK(BM_Peer_MemsetRows_600x480);
 
-// Those rows and the page's memset by turns: what the C library's own fill of the box's rows
-// costs beside the page's, the ratio that the box's goal sets against the page.
+// Columns x1 ... x2 of a 640x480 screen (the arguments) against the page's memset.
+void BM_Turns_FillBox_Memset(benchmark::State& state) {
+  BoxFills fill(640, 480, int16_t(state.range(0)), int16_t(state.range(1)));
+  PageMemset memset(640, 480);
+  bench::TakeTurns(state, fill, memset);
+}
+// The whole screen, and 600 of its 640 columns.
+BENCHMARK(BM_Turns_FillBox_Memset)->Args({0, 639})->Args({20, 619});
+
+// The C library's own fill of the box's rows beside its page memset: the ratio that the box's
+// goal sets against the page, for the library itself.
 void BM_Turns_MemsetRows_Memset(benchmark::State& state) {
-  std::vector<uint8_t> page(640 * 480 * 4);
-  int value = 0x20;
-  auto rows = [&] {
-    for (size_t row = 0; row < 480; ++row) std::memset(page.data() + row * 2560 + 80, value, 2400);
-    benchmark::DoNotOptimize(page.data());
-    benchmark::ClobberMemory();
-    value ^= 1;
-  };
+  RowsMemset rows;
   PageMemset memset(640, 480);
   bench::TakeTurns(state, rows, memset);
 }

@@ -1,6 +1,7 @@
 // The readers' inner loop against the plain memory move it amounts to: one 640-pixel 32-bit
 // scan line beside memcpy of its 2560 bytes. Rows cycle through the whole page, as a
-// reader's do, so 18 of the 480 cross a window end.
+// reader's do, so 18 of the 480 cross a window end. Each is timed alone, and the two by turns
+// (bench::TakeTurns).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -21,46 +22,52 @@ std::vector<uint8_t> TestRow() {
   return row;
 }
 
-void BM_PutScanLine_640x32(benchmark::State& state) {
-  bench::Screen32 screen(kWidth, kHeight);
-  const std::vector<uint8_t> row = TestRow();
-  int y = 0;
-  for (auto _ : state) {
-    PutScanLine(int16_t(y), 0, kWidth - 1, row);
-    if (++y == kHeight) y = 0;
+// PutScanLine of the row on a 32-bit screen, the next line of the screen each time.
+class ScanLinePuts {
+ public:
+  void operator()() {
+    PutScanLine(int16_t(y_), 0, kWidth - 1, row_);
+    if (++y_ == kHeight) y_ = 0;
   }
+
+ private:
+  bench::Screen32 screen_{kWidth, kHeight};
+  std::vector<uint8_t> row_ = TestRow();
+  int y_ = 0;
+};
+
+// memcpy of the row into a page of that size, the next line of the page each time.
+class RowCopies {
+ public:
+  void operator()() {
+    std::memcpy(page_.data() + size_t(y_) * kRowBytes, row_.data(), kRowBytes);
+    benchmark::ClobberMemory();
+    if (++y_ == kHeight) y_ = 0;
+  }
+
+ private:
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(kRowBytes * kHeight);
+  std::vector<uint8_t> row_ = TestRow();
+  int y_ = 0;
+};
+
+void BM_PutScanLine_640x32(benchmark::State& state) {
+  ScanLinePuts put;
+  for (auto _ : state) put();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
 }
 BENCHMARK(BM_PutScanLine_640x32);
 
 void BM_Peer_Memcpy_2560(benchmark::State& state) {
-  std::vector<uint8_t> page(kRowBytes * kHeight);
-  const std::vector<uint8_t> row = TestRow();
-  int y = 0;
-  for (auto _ : state) {
-    std::memcpy(page.data() + size_t(y) * kRowBytes, row.data(), kRowBytes);
-    benchmark::ClobberMemory();
-    if (++y == kHeight) y = 0;
-  }
+  RowCopies copy;
+  for (auto _ : state) copy();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRowBytes));
 }
 BENCHMARK(BM_Peer_Memcpy_2560);
 
-// The two by turns, for their ratio (bench::TakeTurns).
 void BM_Turns_PutScanLine_Memcpy(benchmark::State& state) {
-  bench::Screen32 screen(kWidth, kHeight);
-  std::vector<uint8_t> page(kRowBytes * kHeight);
-  const std::vector<uint8_t> row = TestRow();
-  int line = 0, copied = 0;
-  auto put = [&] {
-    PutScanLine(int16_t(line), 0, kWidth - 1, row);
-    if (++line == kHeight) line = 0;
-  };
-  auto copy = [&] {
-    std::memcpy(page.data() + size_t(copied) * kRowBytes, row.data(), kRowBytes);
-    benchmark::ClobberMemory();
-    if (++copied == kHeight) copied = 0;
-  };
+  ScanLinePuts put;
+  RowCopies copy;
   bench::TakeTurns(state, put, copy);
 }
 BENCHMARK(BM_Turns_PutScanLine_Memcpy);

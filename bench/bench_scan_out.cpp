@@ -1,15 +1,16 @@
 // The road of the visible page to the window: the program thread's copy of the page at a safe
-// point (Machine::Snapshot), then the frontend's pixels for the texture (XrgbPixels: a
-// 32-bit page is the texture's format already; other depths go through ScanOut), at every size of the scaling table, beside one memcpy of the page's bytes; and
-// ScanOut of a 640x480 frame in each depth on its own.
+// point (Machine::Snapshot), then the frontend's pixels for the texture (XrgbPixels: a 32-bit
+// page is the texture's format already; other depths go through ScanOut), at every size of the
+// scaling table, beside one memcpy of the page's bytes; and ScanOut of a 640x480 frame in each
+// depth on its own. Each is timed alone and, against its peer, by turns (bench::TakeTurns).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "platform/frame.h"
 #include "host/viewport.h"
+#include "platform/frame.h"
 #include "video/pixels.h"
 
 namespace vorn {
@@ -17,34 +18,36 @@ namespace {
 
 using bench::CountPixels;
 
-void BM_ScanOut(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  bench::Screen32 screen(w, h);
-  ClearScreen(0x00336699);
-  std::vector<uint32_t> scratch;
-  for (auto _ : state) {
-    const pc::Frame frame = screen.machine().Snapshot();
+// The scan-out of a cleared 32-bit screen of width x height.
+class ScanOuts {
+ public:
+  ScanOuts(int w, int h) : screen_(w, h) { ClearScreen(0x00336699); }
+  void operator()() {
+    const pc::Frame frame = screen_.machine().Snapshot();
     int pitch = 0;
-    const void* texture = host::XrgbPixels(frame, scratch, pitch);
+    const void* texture = host::XrgbPixels(frame, scratch_, pitch);
     benchmark::DoNotOptimize(texture);
     benchmark::ClobberMemory();
   }
-  CountPixels(state, int64_t(w) * h);
-}
-BENCHMARK(BM_ScanOut)->Apply(bench::EachSize);
 
-void BM_Peer_Memcpy_Page(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  const size_t bytes = size_t(w) * h * 4;
-  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
+ private:
+  bench::Screen32 screen_;
+  std::vector<uint32_t> scratch_;
+};
+
+// memcpy of a page of width x height 32-bit pixels.
+class PageCopies {
+ public:
+  PageCopies(int w, int h) : from_(size_t(w) * h * 4, 0x5A), to_(from_.size()) {}
+  void operator()() {
+    std::memcpy(to_.data(), from_.data(), from_.size());
+    benchmark::DoNotOptimize(to_.data());
     benchmark::ClobberMemory();
   }
-  CountPixels(state, int64_t(w) * h);
-}
-BENCHMARK(BM_Peer_Memcpy_Page)->Apply(bench::EachSize);
+
+ private:
+  std::vector<uint8_t> from_, to_;
+};
 
 pc::Frame Page(uint8_t bits) {
   pc::Frame f;
@@ -59,53 +62,56 @@ pc::Frame Page(uint8_t bits) {
   return f;
 }
 
-// The conversion to 0x00RRGGBB alone, by depth.
-void BM_ScanOut_Convert_640x480(benchmark::State& state) {
-  const pc::Frame frame = Page(uint8_t(state.range(0)));
-  std::vector<uint32_t> rgb(640 * 480);
-  for (auto _ : state) {
-    pc::ScanOut(frame, rgb);
-    benchmark::DoNotOptimize(rgb.data());
+// The conversion to 0x00RRGGBB alone of a 640x480 page of `bits` bits per pixel.
+class Conversions {
+ public:
+  explicit Conversions(uint8_t bits) : frame_(Page(bits)) {}
+  void operator()() {
+    pc::ScanOut(frame_, rgb_);
+    benchmark::DoNotOptimize(rgb_.data());
     benchmark::ClobberMemory();
   }
+
+ private:
+  pc::Frame frame_;
+  std::vector<uint32_t> rgb_ = std::vector<uint32_t>(640 * 480);
+};
+
+void BM_ScanOut(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  ScanOuts scan_out(w, h);
+  for (auto _ : state) scan_out();
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_ScanOut)->Apply(bench::EachSize);
+
+void BM_Peer_Memcpy_Page(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  PageCopies copy(w, h);
+  for (auto _ : state) copy();
+  CountPixels(state, int64_t(w) * h);
+}
+BENCHMARK(BM_Peer_Memcpy_Page)->Apply(bench::EachSize);
+
+void BM_ScanOut_Convert_640x480(benchmark::State& state) {
+  Conversions convert(uint8_t(state.range(0)));
+  for (auto _ : state) convert();
   CountPixels(state, 640 * 480);
 }
 BENCHMARK(BM_ScanOut_Convert_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
-// By turns, for their ratios (bench::TakeTurns): the scan-out and a memcpy of the page, at
-// every size; the conversion of a page of the argument's depth and of a 32-bit page.
 void BM_Turns_ScanOut_Memcpy(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  bench::Screen32 screen(w, h);
-  ClearScreen(0x00336699);
-  std::vector<uint32_t> scratch;
-  auto scan_out = [&] {
-    const pc::Frame frame = screen.machine().Snapshot();
-    int pitch = 0;
-    const void* texture = host::XrgbPixels(frame, scratch, pitch);
-    benchmark::DoNotOptimize(texture);
-    benchmark::ClobberMemory();
-  };
-  const size_t bytes = size_t(w) * h * 4;
-  std::vector<uint8_t> from(bytes, 0x5A), to(bytes);
-  auto copy = [&] {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  };
+  ScanOuts scan_out(w, h);
+  PageCopies copy(w, h);
   bench::TakeTurns(state, scan_out, copy);
 }
 BENCHMARK(BM_Turns_ScanOut_Memcpy)->Apply(bench::EachSize);
 
+// A page of the argument's depth against a 32-bit one.
 void BM_Turns_ScanOut_Convert_640x480(benchmark::State& state) {
-  const pc::Frame frame = Page(uint8_t(state.range(0))), frame32 = Page(32);
-  std::vector<uint32_t> rgb(640 * 480), rgb32(640 * 480);
-  auto convert = [&](const pc::Frame& f, std::vector<uint32_t>& out) {
-    pc::ScanOut(f, out);
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  };
-  bench::TakeTurns(state, [&] { convert(frame, rgb); }, [&] { convert(frame32, rgb32); });
+  Conversions convert(uint8_t(state.range(0))), convert32(32);
+  bench::TakeTurns(state, convert, convert32);
 }
 BENCHMARK(BM_Turns_ScanOut_Convert_640x480)->Arg(8)->Arg(16);
 
