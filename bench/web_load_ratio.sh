@@ -6,13 +6,13 @@
 #   bench/web_load_ratio.sh [BITMAP] [ROUNDS] [RUNS]
 # Needs build/vorn-load-image-time (cmake -B build -DVORN_BENCH=ON, target vorn-load-image-time)
 # and build-web/page-bench/load_image_time.js (the web build's target load_image_time); WEB=DIR
-# names another web build folder.
+# names another web build folder, NATIVE=FILE another native vorn-load-image-time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bitmap="${1:-$root/build/drive_c/VORN/VORN.BMP}"
 rounds="${2:-11}"
 runs="${3:-300}"
-native="$root/build/vorn-load-image-time"
+native="${NATIVE:-$root/build/vorn-load-image-time}"
 web="${WEB:-$root/build-web}/page-bench/load_image_time.js"
 for tool in "$native" "$web"; do
   [ -f "$tool" ] || { echo "missing $tool (see the top of $0)" >&2; exit 2; }

@@ -234,6 +234,14 @@ void PutScanLine24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> s
            bpp, draw_runs::CurrentKey());
 }
 
+// Whether the processor takes prefetch hints. WebAssembly has none: its build drops each hint
+// but keeps the loop that asks for a row's lines, an empty loop 30 steps a row.
+#if defined(__wasm__)
+constexpr bool kPrefetchHints = false;
+#else
+constexpr bool kPrefetchHints = true;
+#endif
+
 void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> rows,
                     size_t stride, int32_t count) {
   constexpr size_t kPrefetchedRowsFrom = 512u << 10;
@@ -247,7 +255,7 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   // The rows go down through the buffer, against the way the processor's own prefetch runs
   // ahead: the next row's bytes are asked for while this one is drawn. Rows few enough to stay
   // in the second-level cache gain nothing from the hints, which take a load slot per line.
-  const bool prefetch = size_t(count) * stride > kPrefetchedRowsFrom;
+  const bool prefetch = kPrefetchHints && size_t(count) * stride > kPrefetchedRowsFrom;
   const size_t bytes = run->pixels * bpp;
   // Unkeyed rows that end inside the block the window shows are converted straight into it:
   // the window is positioned once for all the rows of a block. Any other row takes the run's
