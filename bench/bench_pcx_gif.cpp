@@ -35,20 +35,35 @@ const Bytes& Picture(const std::string& name, int w, int h) {
   return it->second;
 }
 
+// One of our loaders drawing a file from memory at (0, 0) of a 32-bit screen of w x h.
+class MemoryLoads {
+ public:
+  MemoryLoads(int w, int h, const Bytes& bytes, const char* dos_name,
+              void (*load)(std::string&, int16_t&, int16_t&))
+      : screen_(w, h), dos_name_(dos_name), load_(load) {
+    pc::AddMemoryFile(dos_name, bytes);
+  }
+  void operator()() {
+    std::string name = dos_name_;
+    int16_t x = 0, y = 0;
+    load_(name, x, y);
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  bench::Screen32 screen_;
+  const char* dos_name_;
+  void (*load_)(std::string&, int16_t&, int16_t&);
+};
+
 // One of our loaders drawing a made file from memory at (0, 0).
 void LoadFromMemory(benchmark::State& state, const std::string& file, const char* dos_name,
                     void (*load)(std::string&, int16_t&, int16_t&)) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const Bytes& bytes = Picture(file, w, h);
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
-  bench::Screen32 screen(w, h);
-  pc::AddMemoryFile(dos_name, bytes);
-  for (auto _ : state) {
-    std::string name = dos_name;
-    int16_t x = 0, y = 0;
-    load(name, x, y);
-    benchmark::ClobberMemory();
-  }
+  MemoryLoads loads(w, h, bytes, dos_name, load);
+  for (auto _ : state) loads();
   CountPixels(state, int64_t(w) * h);
 }
 
@@ -80,21 +95,49 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int count) {
   return int(n);
 }
 
+// giflib's DGifSlurp of a file in memory: every image decoded into its index rows.
+class GiflibDecodes {
+ public:
+  explicit GiflibDecodes(const Bytes& bytes) : bytes_(bytes) {}
+  // False when giflib cannot read the file.
+  bool operator()() {
+    MemoryReader reader{&bytes_, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+    if (gif == nullptr) return false;
+    const bool read = DGifSlurp(gif) == GIF_OK;
+    if (read) benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+    DGifCloseFile(gif, &error);
+    return read;
+  }
+
+ private:
+  const Bytes& bytes_;
+};
+
 void BM_Peer_Giflib(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const Bytes& bytes = Picture("picture.gif", w, h);
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
+  GiflibDecodes decode(bytes);
   for (auto _ : state) {
-    MemoryReader reader{&bytes, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
-    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) return state.SkipWithError("giflib failed");
-    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
-    DGifCloseFile(gif, &error);
+    if (!decode()) return state.SkipWithError("giflib failed");
   }
   CountPixels(state, int64_t(w) * h);
 }
 BENCHMARK(BM_Peer_Giflib)->Apply(bench::EachSize);
+
+// LoadGif and giflib by turns, for their ratio (bench::TakeTurns).
+void BM_Turns_LoadGif_Giflib(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const Bytes& bytes = Picture("picture.gif", w, h);
+  if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
+  GiflibDecodes decode(bytes);
+  if (!decode()) return state.SkipWithError("giflib failed");
+  MemoryLoads load(w, h, bytes, "C:\\PICTURE.GIF", LoadGif);
+  bench::TakeTurns(state, load, [&decode] { decode(); });
+}
+BENCHMARK(BM_Turns_LoadGif_Giflib)->Apply(bench::EachSize);
 
 void PeerSdl(benchmark::State& state, const std::string& file) {
   const Bytes& bytes = Picture(file, int(state.range(0)), int(state.range(1)));

@@ -3,9 +3,10 @@
 # the time per pixel across sizes. Ratios within one run are what count on a machine shared
 # with other work; the absolute times are shown only for orientation.
 #
-# The goals against a memory floor (memset, memcpy, the bare conversion) are judged on the
-# benchmarks that take turns (BM_Turns_*, bench::TakeTurns): ours and the floor by turns of
-# about 20 ms in one benchmark, the median of their ratio over 10 repetitions. The other
+# The goals against a memory floor (memset, memcpy, the bare conversion), and LoadGif's
+# against giflib at every size, are judged on the benchmarks that take turns (BM_Turns_*,
+# bench::TakeTurns): ours and the floor by turns of about 20 ms in one benchmark, the median
+# of their ratio over 10 repetitions. The other
 # benchmarks run in one more run, the median of 10 repetitions, randomly interleaved; the
 # goals against peer libraries and the table of time per pixel come from it.
 #
@@ -42,8 +43,8 @@ turns_csv=${csv%.csv}.turns.csv
 [ -f "$turns_csv" ] || turns_csv=/dev/null
 
 # The goals: maximum ratio | what is compared | our benchmark | the peer's, or, for a goal
-# against a memory floor (the same bytes moved, with no file layer and no window), the one
-# benchmark that takes turns of both. A goal with @ in it holds at every size of the scaling
+# judged on turns (against a memory floor: the same bytes moved, with no file layer and no
+# window; or against giflib), the one benchmark that takes turns of both. A goal with @ in it holds at every size of the scaling
 # table: @ stands for the size (640/480 in benchmark names, 640x480 in what is compared). A
 # line whose maximum is - is shown beside the goals, not judged.
 goals='
@@ -55,7 +56,7 @@ goals='
 1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_LoadImage_Bmp24/640/480|BM_Peer_SdlBmp24/640/480
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_LoadImage_Bmp24_HostFile/640/480|BM_Peer_SdlBmp24_HostFile/640/480
-0.35|LoadGif @ / giflib decode alone|BM_LoadGif/@|BM_Peer_Giflib/@
+0.35|LoadGif @ / giflib decode alone|BM_Turns_LoadGif_Giflib/@
 0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_LoadPcx8/640/480|BM_Peer_SdlPcx8/640/480
 0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
 1.1|scan-out of a @x32 page / memcpy of the page|BM_Turns_ScanOut_Memcpy/@

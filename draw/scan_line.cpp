@@ -200,20 +200,29 @@ void StoreConverted24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp
   }
 }
 
-// A keyed run of 24-bit pixels: converted a piece at a time, then stored pixel by pixel as
-// PutScanLine does.
-[[gnu::noinline]] void PutKeyedRun24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp,
-                                     uint64_t key) {
+// A run of `n` pixels converted a piece at a time by convert(out, first, count), pixels
+// first ... first + count - 1 of the run, then stored pixel by pixel as PutScanLine stores a
+// run it cannot copy whole into the window.
+template <typename Convert>
+void StoreConvertedPieces(uint32_t linear, size_t n, unsigned bpp, uint64_t key,
+                          Convert convert) {
   constexpr size_t kPiece = 256;
   uint8_t converted[kPiece * 4];
-  while (n > 0) {
-    const size_t count = std::min(n, kPiece);
-    Convert24(converted, in, count);
+  for (size_t done = 0; done < n;) {
+    const size_t count = std::min(n - done, kPiece);
+    convert(converted, done, count);
     draw_runs::StoreKeyedPixels(linear, converted, count, bpp, key, /*zero_fourth_byte=*/bpp == 4);
     linear += uint32_t(count * bpp);
-    in += count * 3;
-    n -= count;
+    done += count;
   }
+}
+
+// A keyed run of 24-bit pixels.
+[[gnu::noinline]] void PutKeyedRun24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp,
+                                     uint64_t key) {
+  StoreConvertedPieces(linear, n, bpp, key, [in](uint8_t* out, size_t first, size_t count) {
+    Convert24(out, in + first * 3, count);
+  });
 }
 
 // One clipped run of 24-bit pixels at `linear`: converted in place when there is no key.
@@ -304,6 +313,21 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   }
 }
 
+namespace {
+
+// `n` indices, all inside the table, as its entries in `out_bytes` bytes each.
+void Convert8(uint8_t* out, const uint8_t* in, size_t n, std::span<const uint32_t> table,
+              unsigned out_bytes) {
+  // A full table's words are the pixel values of 32 bits as they lie in memory: the widest
+  // lanes look them up.
+  if (out_bytes == 4 && table.size() >= 256 && std::endian::native == std::endian::little) {
+    return pc::CopyIndicesToWords(out, in, n, table.data());
+  }
+  WriteEntries(out_bytes, table.data(), out, n, [in](size_t i) { return in[i]; });
+}
+
+}  // namespace
+
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count) {
   if (count <= 0) return;
@@ -311,15 +335,26 @@ void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination
   const unsigned out_bytes = ConvertedPixelBytes();
   if (out_bytes == 0 || n > source.size() || n * out_bytes > destination.size()) return;
   if (!IndicesInTable(source.first(n), table.size())) return;
-  const uint8_t* in = source.data();
-  // A full table's words are the pixel values of 32 bits as they lie in memory: the widest
-  // lanes look them up.
-  if (out_bytes == 4 && table.size() >= 256 && std::endian::native == std::endian::little) {
-    pc::CopyIndicesToWords(destination.data(), in, n, table.data());
-    return;
+  Convert8(destination.data(), source.data(), n, table, out_bytes);
+}
+
+void PutScanLine8(int16_t y, int16_t x1, int16_t x2, std::span<const uint32_t> table,
+                  std::span<const uint8_t> indices) {
+  const unsigned bpp = ConvertedPixelBytes();
+  if (bpp == 0) return;
+  const std::optional<ClippedRun> run = ClipRun(y, x1, x2, 1, indices.size());
+  if (!run) return;
+  const uint8_t* in = indices.data() + run->skipped;
+  if (!IndicesInTable(std::span(in, run->pixels), table.size())) return;
+  const uint32_t linear = LinearAddress(int16_t(run->left), y);
+  const uint64_t key = draw_runs::CurrentKey();
+  if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, run->pixels * bpp)) {
+    return Convert8(WindowAt(linear), in, run->pixels, table, bpp);
   }
-  WriteEntries(out_bytes, table.data(), destination.data(), n,
-               [in](size_t i) { return in[i]; });
+  StoreConvertedPieces(linear, run->pixels, bpp, key,
+                       [in, table, bpp](uint8_t* out, size_t first, size_t count) {
+                         Convert8(out, in + first, count, table, bpp);
+                       });
 }
 
 void ConvertRow4(std::span<const uint32_t> table, std::span<uint8_t> destination,

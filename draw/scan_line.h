@@ -33,6 +33,12 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
 // 8-bit indices to the table's pixel values; nothing on a palette screen.
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
                  std::span<const uint8_t> source, int16_t count);
+// Draws a row of 8-bit indices from x1 to x2 of row y as ConvertRow8 through the table into
+// a buffer and PutScanLine of that buffer would, converting straight into the window where
+// the run needs no pixel-by-pixel treatment. Nothing on a palette screen, and nothing when the
+// source holds fewer indices than the run or an index of the run lies beyond the table.
+void PutScanLine8(int16_t y, int16_t x1, int16_t x2, std::span<const uint32_t> table,
+                  std::span<const uint8_t> indices);
 // 4-bit indices, high nibble first, to the table's pixel values (the indices themselves on a
 // palette screen); an odd count takes its last pixel from the high nibble of one more byte.
 void ConvertRow4(std::span<const uint32_t> table, std::span<uint8_t> destination,

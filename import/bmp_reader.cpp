@@ -249,8 +249,7 @@ struct RowsToDraw {
         if (palette_screen) {
           PutScanLine(screen_y, x, right, file_row);
         } else {
-          ConvertRow8(table, converted, file_row, int16_t(width));
-          PutScanLine(screen_y, x, right, converted);
+          PutScanLine8(screen_y, x, right, table, file_row);
         }
         break;
       case 24:
@@ -332,7 +331,9 @@ void DrawDib(ImageFile& file, const DibLayout& dib, int16_t x, int16_t y) {
 
   const uint64_t stride = (row_bytes + 3) & ~uint64_t(3);
   BitmapRows rows(file, data_start, stride, uint64_t(height));
-  std::vector<uint8_t> converted(bits == 24 ? 0 : size_t(width) * 4, 0);  // 24 bits: in place
+  // 4-bit rows are converted into a row buffer; the others go to the screen as they are, or
+  // are converted straight into it.
+  std::vector<uint8_t> converted(bits == 4 ? size_t(width) * 4 : 0, 0);
 
   // Only the rows that land on screen rows 0 .. GetScreenHeight() - 1 are read and drawn.
   const int32_t first = std::max<int32_t>(0, -int32_t(y));

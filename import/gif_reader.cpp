@@ -181,8 +181,6 @@ class GifRowWriter final : public GifRowSink {
       : pixels_(pixels), palette_(PaletteScreen()), width_(width) {
     x1_ = call.x + left;
     y_ = call.y;
-    bytes_per_pixel_ = (GetBitsPerPixel() + 7) / 8;
-    if (!palette_) converted_.resize(size_t(width) * 4);
     by_index_ = !palette_ && call.transparent;
     transparent_index_ = call.transparent_index;
     saved_key_ = Screen.TransparentColour;
@@ -204,28 +202,24 @@ class GifRowWriter final : public GifRowSink {
     last = std::min(last, kInt16Max);
     if (first > last) return;
     const size_t count = size_t(last - first + 1);
+    const std::span<const uint8_t> shown_indices = indices.subspan(size_t(skip), count);
     if (palette_) {
-      PutScanLine(int16_t(screen_y), int16_t(first), int16_t(last),
-                  indices.subspan(size_t(skip), count));
+      PutScanLine(int16_t(screen_y), int16_t(first), int16_t(last), shown_indices);
       return;
     }
-    ConvertRow8(pixels_, converted_, indices, int16_t(width_));
-    const std::span<const uint8_t> converted(converted_);
     if (!by_index_) {
-      PutScanLine(int16_t(screen_y), int16_t(first), int16_t(last),
-                  converted.subspan(size_t(skip) * bytes_per_pixel_, count * bytes_per_pixel_));
+      PutScanLine8(int16_t(screen_y), int16_t(first), int16_t(last), pixels_, shown_indices);
       return;
     }
     // The runs of opaque pixels, each found by looking for the next transparent one.
-    const uint8_t* const shown = indices.data() + skip;
+    const uint8_t* const shown = shown_indices.data();
     for (size_t at = 0; at < count;) {
       while (at < count && shown[at] == transparent_index_) ++at;
       if (at == count) break;
       const void* next = std::memchr(shown + at, transparent_index_, count - at);
       const size_t end = next == nullptr ? count : size_t(static_cast<const uint8_t*>(next) - shown);
-      PutScanLine(int16_t(screen_y), int16_t(first + int(at)), int16_t(first + int(end) - 1),
-                  converted.subspan((size_t(skip) + at) * bytes_per_pixel_,
-                                    (end - at) * bytes_per_pixel_));
+      PutScanLine8(int16_t(screen_y), int16_t(first + int(at)), int16_t(first + int(end) - 1),
+                   pixels_, shown_indices.subspan(at, end - at));
       at = end;
     }
   }
@@ -235,8 +229,6 @@ class GifRowWriter final : public GifRowSink {
   bool palette_;
   int width_;
   int x1_ = 0, y_ = 0;
-  size_t bytes_per_pixel_ = 1;
-  std::vector<uint8_t> converted_;
   bool by_index_ = false;  // rows drawn in runs between transparent pixels, the key off
   uint8_t transparent_index_ = 0;
   int32_t saved_key_ = -1;

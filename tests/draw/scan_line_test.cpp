@@ -310,6 +310,52 @@ TEST_P(ScanLineAgainstPixels, TwentyFourBitRowsDrawAsConvertedScanLinesWould) {
   }
 }
 
+// PutScanLine8 against ConvertRow8 into a row buffer and PutScanLine of it, through a full
+// table and one of 200 entries: every row of the page, ends in either order, a clip rectangle
+// that cuts the runs on both sides, with and without a key. Rows whose shown indices reach
+// beyond the short table draw nothing; so does a palette screen and a source shorter than the
+// run.
+TEST_P(ScanLineAgainstPixels, IndexRowsDrawAsConvertedScanLinesWould) {
+  std::vector<uint8_t> clean(640), beyond(640);
+  for (size_t i = 0; i < clean.size(); ++i) clean[i] = uint8_t((i * 37 + (i >> 5)) % 200);
+  beyond = clean;
+  beyond[300] = 250;
+  std::vector<uint32_t> table(256);
+  for (size_t i = 0; i < table.size(); ++i) table[i] = uint32_t(i * 0x01030507u + 0x11);
+  for (int bits : kDepths) {
+    for (size_t entries : {size_t(256), size_t(200)}) {
+      for (bool keyed : {false, true}) {
+        const std::span<const uint32_t> used(table.data(), entries);
+        std::vector<uint8_t> screens[2];
+        for (int way = 0; way < 2; ++way) {
+          SetUpMode(bits);
+          FillPage(0x5A);
+          SetClip(3, 0, 630, 480);
+          const uint32_t mask = bits == 32 || bits == 24 ? 0x00FFFFFF : 0xFFFF;
+          if (keyed) Screen.TransparentColour = int32_t(table[clean[3]] & mask);
+          for (int16_t y = 0; y < 480; ++y) {
+            const int16_t x1 = int16_t(y % 7), x2 = int16_t(639 - y % 5);
+            const std::vector<uint8_t>& source = y % 3 == 0 ? beyond : clean;
+            if (way == 0) {
+              std::vector<uint8_t> converted(640 * 4, 0);
+              if (bits != 8 && (entries == 256 || &source == &clean)) {
+                ConvertRow8(used, converted, source, 640);
+                PutScanLine(y, y % 2 ? x1 : x2, y % 2 ? x2 : x1, converted);
+              }
+            } else {
+              PutScanLine8(y, y % 2 ? x1 : x2, y % 2 ? x2 : x1, used, source);
+              PutScanLine8(y, 0, 640, used, source);  // one pixel more than the source holds
+            }
+          }
+          screens[way].assign(vram().begin(), vram().end());
+        }
+        ASSERT_TRUE(screens[0] == screens[1])
+            << bits << " bits, " << entries << " entries" << (keyed ? ", keyed" : "");
+      }
+    }
+  }
+}
+
 // PutScanLines24 against ConvertRow24 and PutScanLine of each row: blocks of rows stored bottom
 // row first, drawn partly above, inside and below a clip rectangle that also cuts the runs on
 // both sides, ends in either order, with and without a key, on every depth; the window is left

@@ -52,7 +52,7 @@ all_met() {
                  BM_Peer_Memcpy_Page; do
       echo "$bench/$size $((pixels * 10)) ns"
     done
-    for bench in ClearScreen_Memset LoadImage_Floor ScanOut_Memcpy; do
+    for bench in ClearScreen_Memset LoadImage_Floor LoadGif_Giflib ScanOut_Memcpy; do
       echo "turns BM_Turns_$bench/$size 100 1000 0.1"
     done
   done
@@ -102,7 +102,7 @@ while IFS='|' read -r name edit expected; do
 done <<'CASES'
 ratio over its goal|s/^turns BM_Turns_PutScanLine_Memcpy .*/turns BM_Turns_PutScanLine_Memcpy 105 100 1.05/|^PutScanLine 640x32 .* 1\.05  <=1\.0 NOT MET
 ratio a little over its goal|s/^BM_LoadPcx8\/640\/480 1 ms/BM_LoadPcx8\/640\/480 2.01 ms/|^LoadPcx 8-bit .* NOT MET
-one size over its goal|s/^BM_LoadGif\/2048\/1536 .*/BM_LoadGif\/2048\/1536 11324620.8 ns/|^LoadGif 2048x1536 .* 0\.36 <=0\.35 NOT MET
+one size over its goal|s/^turns BM_Turns_LoadGif_Giflib\/2048\/1536 .*/turns BM_Turns_LoadGif_Giflib\/2048\/1536 360 1000 0.36/|^LoadGif 2048x1536 .* 0\.36 <=0\.35 NOT MET
 a floor's ratio at one size|s/^turns BM_Turns_LoadImage_Floor\/320\/200 .*/turns BM_Turns_LoadImage_Floor\/320\/200 100 80 1.2501/|^LoadImage BMP 24-bit 320x200 .* 1\.25 <=1\.25 NOT MET
 a benchmark missing|/^BM_Peer_SdlBmp24_HostFile/d|host file  *not measured
 a size missing|/^turns BM_Turns_ScanOut_Memcpy\/320\/200 /d|^scan-out of a 320x200x32 page .* not measured
@@ -120,14 +120,14 @@ judge no_evidence || fail "a line without a goal unmeasured failed the table: $(
 grep -q '^(no goal) memset of those 480 rows .* not measured' "$work/no_evidence.out" ||
   fail "the unmeasured line without a goal: $(grep 'no goal' "$work/no_evidence.out")"
 
-# Without the turns' file, every goal against a floor is unmeasured.
+# Without the turns' file, every goal judged on turns is unmeasured.
 all_met | fixture no_turns
 rm "$work/no_turns.turns.csv"
 judge no_turns
 status=$?
 [ $status -eq 1 ] || fail "no turns: status $status, not 1"
-[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 18 ] ||
-  fail "no turns: not the 17 floors' goals and the line without one unmeasured: $(cat "$work/no_turns.out")"
+[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 22 ] ||
+  fail "no turns: not the 21 goals on turns and the line without one unmeasured: $(cat "$work/no_turns.out")"
 
 [ $failures -eq 0 ] && echo "ratios table: every case as expected"
 exit $((failures != 0))
