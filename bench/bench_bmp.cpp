@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/sdl_loads.h"
 #include "import/image_file.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
@@ -66,37 +67,51 @@ void BM_LoadImage_Bmp24_HostFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadImage_Bmp24_HostFile)->Args({640, 480});
 
-// SDL's load and the conversion to the screen's layout, from an SDL_RWops.
-void SdlLoad(benchmark::State& state, SDL_RWops* (*open)(const std::filesystem::path&,
-                                                           const bench::Bytes&)) {
+// SDL's loads of the bitmap of w x h: from its bytes in memory, or from the host file.
+bench::SdlLoads SdlBitmapLoads(const std::filesystem::path& file, const bench::Bytes& bytes,
+                               bool from_memory) {
+  if (from_memory) {
+    return bench::SdlLoads([&bytes] { return SDL_RWFromConstMem(bytes.data(), int(bytes.size())); },
+                           SDL_LoadBMP_RW);
+  }
+  return bench::SdlLoads([&file] { return SDL_RWFromFile(file.c_str(), "rb"); }, SDL_LoadBMP_RW);
+}
+
+void SdlLoad(benchmark::State& state, bool from_memory) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const std::filesystem::path& file = BitmapFile(w, h);
   if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
   const bench::Bytes bytes = bench::FileBytes(file);
+  bench::SdlLoads load = SdlBitmapLoads(file, bytes, from_memory);
   for (auto _ : state) {
-    SDL_Surface* loaded = SDL_LoadBMP_RW(open(file, bytes), 1);
-    if (loaded == nullptr) return state.SkipWithError("SDL could not load the picture");
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    benchmark::DoNotOptimize(converted->pixels);
-    SDL_FreeSurface(converted);
-    SDL_FreeSurface(loaded);
+    if (!load()) return state.SkipWithError("SDL could not load the picture");
   }
   CountPixels(state, int64_t(w) * h);
 }
 
-void BM_Peer_SdlBmp24(benchmark::State& state) {
-  SdlLoad(state, [](const std::filesystem::path&, const bench::Bytes& bytes) {
-    return SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  });
-}
+void BM_Peer_SdlBmp24(benchmark::State& state) { SdlLoad(state, true); }
 BENCHMARK(BM_Peer_SdlBmp24)->Apply(bench::EachSize);
 
-void BM_Peer_SdlBmp24_HostFile(benchmark::State& state) {
-  SdlLoad(state, [](const std::filesystem::path& file, const bench::Bytes&) {
-    return SDL_RWFromFile(file.c_str(), "rb");
-  });
-}
+void BM_Peer_SdlBmp24_HostFile(benchmark::State& state) { SdlLoad(state, false); }
 BENCHMARK(BM_Peer_SdlBmp24_HostFile)->Args({640, 480});
+
+// LoadImage and SDL by turns, both from memory or both from the host file.
+void TurnsWithSdl(benchmark::State& state, bool from_memory) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const std::filesystem::path& file = BitmapFile(w, h);
+  if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
+  const bench::Bytes bytes = bench::FileBytes(file);
+  bench::SdlLoads sdl = SdlBitmapLoads(file, bytes, from_memory);
+  if (!sdl()) return state.SkipWithError("SDL could not load the picture");
+  BitmapLoads load(file, w, h, from_memory);
+  bench::TakeTurns(state, load, [&sdl] { sdl(); });
+}
+
+void BM_Turns_LoadImage_Sdl(benchmark::State& state) { TurnsWithSdl(state, true); }
+BENCHMARK(BM_Turns_LoadImage_Sdl)->Args({640, 480});
+
+void BM_Turns_LoadImage_Sdl_HostFile(benchmark::State& state) { TurnsWithSdl(state, false); }
+BENCHMARK(BM_Turns_LoadImage_Sdl_HostFile)->Args({640, 480});
 
 // The memory floor of the same work: the file's pixel rows, already in memory, turned into
 // the words of a page of the picture's size (bottom row first, as the file holds them) with the

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/sdl_loads.h"
 #include "import/loader.h"
 #include "platform/dos_files.h"
 
@@ -139,16 +140,18 @@ void BM_Turns_LoadGif_Giflib(benchmark::State& state) {
 }
 BENCHMARK(BM_Turns_LoadGif_Giflib)->Apply(bench::EachSize);
 
+// SDL_image's loads of a made file, from memory.
+bench::SdlLoads SdlImageLoads(const Bytes& bytes) {
+  return bench::SdlLoads([&bytes] { return SDL_RWFromConstMem(bytes.data(), int(bytes.size())); },
+                         IMG_Load_RW);
+}
+
 void PeerSdl(benchmark::State& state, const std::string& file) {
   const Bytes& bytes = Picture(file, int(state.range(0)), int(state.range(1)));
   if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
+  bench::SdlLoads load = SdlImageLoads(bytes);
   for (auto _ : state) {
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-    if (loaded == nullptr) return state.SkipWithError("SDL_image failed");
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    benchmark::DoNotOptimize(converted->pixels);
-    SDL_FreeSurface(converted);
-    SDL_FreeSurface(loaded);
+    if (!load()) return state.SkipWithError("SDL_image failed");
   }
   CountPixels(state, state.range(0) * state.range(1));
 }
@@ -158,6 +161,27 @@ BENCHMARK(BM_Peer_SdlPcx8)->Args({640, 480});
 
 void BM_Peer_SdlPcx24(benchmark::State& state) { PeerSdl(state, "picture24.pcx"); }
 BENCHMARK(BM_Peer_SdlPcx24)->Args({640, 480});
+
+// LoadPcx and SDL_image by turns, on the same file from memory.
+void PcxTurnsWithSdl(benchmark::State& state, const std::string& file) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const Bytes& bytes = Picture(file, w, h);
+  if (bytes.empty()) return state.SkipWithError("ImageMagick could not make the file");
+  bench::SdlLoads sdl = SdlImageLoads(bytes);
+  if (!sdl()) return state.SkipWithError("SDL_image failed");
+  MemoryLoads load(w, h, bytes, "C:\\PICTURE.PCX", LoadPcx);
+  bench::TakeTurns(state, load, [&sdl] { sdl(); });
+}
+
+void BM_Turns_LoadPcx8_SdlImage(benchmark::State& state) {
+  PcxTurnsWithSdl(state, "picture8.pcx");
+}
+BENCHMARK(BM_Turns_LoadPcx8_SdlImage)->Args({640, 480});
+
+void BM_Turns_LoadPcx24_SdlImage(benchmark::State& state) {
+  PcxTurnsWithSdl(state, "picture24.pcx");
+}
+BENCHMARK(BM_Turns_LoadPcx24_SdlImage)->Args({640, 480});
 
 }  // namespace
 }  // namespace vorn

@@ -3,12 +3,11 @@
 # the time per pixel across sizes. Ratios within one run are what count on a machine shared
 # with other work; the absolute times are shown only for orientation.
 #
-# The goals against a memory floor (memset, memcpy, the bare conversion), and LoadGif's
-# against giflib at every size, are judged on the benchmarks that take turns (BM_Turns_*,
-# bench::TakeTurns): ours and the floor by turns of about 20 ms in one benchmark, the median
-# of their ratio over 10 repetitions. The other
-# benchmarks run in one more run, the median of 10 repetitions, randomly interleaved; the
-# goals against peer libraries and the table of time per pixel come from it.
+# Every goal is judged on a benchmark that takes turns (BM_Turns_*, bench::TakeTurns): ours
+# and its floor (memset, memcpy, the bare conversion) or its peer library (SDL, SDL_image,
+# giflib) by turns of about 20 ms in one benchmark, the median of their ratio over 10
+# repetitions. The other benchmarks run in one more run, the median of 10 repetitions,
+# randomly interleaved; the table of time per pixel comes from it.
 #
 #   bench/ratios.sh                 build in build-bench (Release) and run
 #   REPETITIONS=5 bench/ratios.sh   fewer repetitions
@@ -42,9 +41,8 @@ fi
 turns_csv=${csv%.csv}.turns.csv
 [ -f "$turns_csv" ] || turns_csv=/dev/null
 
-# The goals: maximum ratio | what is compared | our benchmark | the peer's, or, for a goal
-# judged on turns (against a memory floor: the same bytes moved, with no file layer and no
-# window; or against giflib), the one benchmark that takes turns of both. A goal with @ in it holds at every size of the scaling
+# The goals: maximum ratio | what is compared | the benchmark that takes turns of both (a
+# memory floor moves the same bytes with no file layer and no window). A goal with @ in it holds at every size of the scaling
 # table: @ stands for the size (640/480 in benchmark names, 640x480 in what is compared). A
 # line whose maximum is - is shown beside the goals, not judged.
 goals='
@@ -54,11 +52,11 @@ goals='
 -|(no goal) memset of those 480 rows / memset of the whole page|BM_Turns_MemsetRows_Memset
 1.0|PutScanLine 640x32 / memcpy of the row|BM_Turns_PutScanLine_Memcpy
 1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
-0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_LoadImage_Bmp24/640/480|BM_Peer_SdlBmp24/640/480
-0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_LoadImage_Bmp24_HostFile/640/480|BM_Peer_SdlBmp24_HostFile/640/480
+0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_Turns_LoadImage_Sdl/640/480
+0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_Turns_LoadImage_Sdl_HostFile/640/480
 0.35|LoadGif @ / giflib decode alone|BM_Turns_LoadGif_Giflib/@
-0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_LoadPcx8/640/480|BM_Peer_SdlPcx8/640/480
-0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_LoadPcx24/640/480|BM_Peer_SdlPcx24/640/480
+0.2|LoadPcx 8-bit 640x480 / SDL_image|BM_Turns_LoadPcx8_SdlImage/640/480
+0.2|LoadPcx 24-bit 640x480 / SDL_image|BM_Turns_LoadPcx24_SdlImage/640/480
 1.1|scan-out of a @x32 page / memcpy of the page|BM_Turns_ScanOut_Memcpy/@
 2.0|scan-out conversion of an 8-bit 640x480 page / of a 32-bit one|BM_Turns_ScanOut_Convert_640x480/8
 1.5|scan-out conversion of a 16-bit 640x480 page / of a 32-bit one|BM_Turns_ScanOut_Convert_640x480/16
@@ -111,24 +109,17 @@ awk -F, -v goals="$goals" -v scaling="$scaling" -v sizes="$sizes" -v turns="$tur
       split(lines[i], f, "|")
       each = index(lines[i], "@") > 0
       for (s = 1; s <= (each ? ns_sizes : 1); ++s) {
-        what = f[2]; ours = f[3]; peer = f[4]
+        what = f[2]; turns_of = f[3]
         if (each) {
           label = size[s]; sub("/", "x", label)
-          gsub("@", label, what); gsub("@", size[s], ours); gsub("@", size[s], peer)
+          gsub("@", label, what); gsub("@", size[s], turns_of)
         }
-        if (peer == "") {
-          if (!(ours in turn_ratio) || turn_ratio[ours] <= 0) {
-            printf "%-66s %s\n", what, "not measured"
-            if (f[1] != "-") failed = 1
-            continue
-          }
-          ours_time = turn_ours[ours]; peer_time = turn_peer[ours]; r = turn_ratio[ours]
-        } else {
-          if (!(ours in time) || !(peer in time) || time[peer] <= 0) {
-            printf "%-66s %s\n", what, "not measured"; failed = 1; continue
-          }
-          ours_time = time[ours]; peer_time = time[peer]; r = ours_time / peer_time
+        if (!(turns_of in turn_ratio) || turn_ratio[turns_of] <= 0) {
+          printf "%-66s %s\n", what, "not measured"
+          if (f[1] != "-") failed = 1
+          continue
         }
+        ours_time = turn_ours[turns_of]; peer_time = turn_peer[turns_of]; r = turn_ratio[turns_of]
         if (f[1] == "-") {
           printf "%-66s %10s %10s %6.2f\n", what, shown(ours_time), shown(peer_time), r
           continue

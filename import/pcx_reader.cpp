@@ -168,7 +168,12 @@ class PcxRow {
   // As Fill, with a fixed part of 8 pixels, for codes that are mostly single pixels.
   static void FillShort(uint8_t* row, int column, int count, uint32_t value) {
     uint8_t* out = row + size_t(column) * kBytes;
-    for (int i = 0; i < 8; ++i) std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+    if constexpr (kBytes == 1) {
+      const uint64_t eight = uint64_t(uint8_t(value)) * 0x0101010101010101u;
+      std::memcpy(out, &eight, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
+    }
     if (count > 8) [[unlikely]] {
       for (int i = 8; i < count; ++i)
         std::memcpy(out + size_t(i) * kBytes, &value, kBytes == 3 ? 4 : kBytes);
@@ -177,17 +182,33 @@ class PcxRow {
 
   // Writes the row's first `pixels` pixels at screen row y + row.
   void Draw(int row, int pixels) const {
+    Write(row, pixels, [this](int16_t y, int16_t x1, int16_t x2, size_t count) {
+      PutScanLine(y, x1, x2, std::span<const uint8_t>(bytes_).first(count * kBytes));
+    });
+  }
+
+  // As Draw, for a row of indices (kBytes 1) on a direct-colour screen: each index drawn as
+  // its entry of `table`, the screen's pixel values, converted straight into the window.
+  void DrawThrough(std::span<const uint32_t> table, int row, int pixels) const {
+    static_assert(kBytes == 1);
+    Write(row, pixels, [this, table](int16_t y, int16_t x1, int16_t x2, size_t count) {
+      PutScanLine8(y, x1, x2, table, std::span<const uint8_t>(bytes_).first(count));
+    });
+  }
+
+ private:
+  // The row's first `pixels` pixels at screen row y + row, as far as they lie on screen rows
+  // and columns: write(y, first x, last x, pixels).
+  template <typename WriteRun>
+  void Write(int row, int pixels, WriteRun write) const {
     const int screen_y = canvas_.y + row;
     if (pixels <= 0 || !OnScreenRange(screen_y)) return;
     // Columns beyond the 16-bit range are never on the screen.
     const int last_x = std::min(canvas_.x + pixels - 1, int(std::numeric_limits<int16_t>::max()));
     if (last_x < canvas_.x) return;
-    const size_t count = size_t(last_x - canvas_.x + 1);
-    PutScanLine(int16_t(screen_y), int16_t(canvas_.x), int16_t(last_x),
-                std::span<const uint8_t>(bytes_).first(count * kBytes));
+    write(int16_t(screen_y), int16_t(canvas_.x), int16_t(last_x), size_t(last_x - canvas_.x + 1));
   }
 
- private:
   const PcxCanvas& canvas_;
   int width_;
   std::vector<uint8_t> bytes_;
@@ -281,14 +302,11 @@ std::array<uint32_t, 256> StoredValues(const PcxCanvas& canvas) {
 
 // One plane, the codes that lie whole in the input buffer: stops at the end of the line, of
 // the budget or of the buffer's whole codes. Returns true at the end of a line.
-template <int kBytes>
-[[gnu::noinline]] bool DecodeOnePlaneCodes(const uint8_t* data, PcxRow<kBytes>& pixels,
-                                           const std::array<uint32_t, 256>& stored,
+[[gnu::noinline]] bool DecodeOnePlaneCodes(const uint8_t* data, PcxRow<1>& pixels,
                                            int bytes_per_line, int column_limit, int64_t budget,
                                            PcxDecodeState& state) {
   // Kept in locals: stores into the row could otherwise be taken to change them.
   uint8_t* const row = pixels.data();
-  const uint32_t* const values = stored.data();
   size_t at = state.at;
   int column = state.column, drawn = state.drawn;
   int64_t codes = state.codes;
@@ -314,7 +332,7 @@ template <int kBytes>
         const unsigned t = data[p];
         const unsigned run = unsigned(t >= kRunMarker);  // 0 or 1
         const int count = kPixelsOfCode[t];
-        PcxRow<kBytes>::FillShort(row, column, count, values[data[p + run]]);
+        PcxRow<1>::FillShort(row, column, count, data[p + run]);
         ++codes;
         column += count;
         if (column >= bytes_per_line) {
@@ -335,7 +353,7 @@ template <int kBytes>
     int count = 1;
     if (t < kRunMarker) {
       if (column < column_limit) {
-        PcxRow<kBytes>::Put(row, column, values[t]);
+        PcxRow<1>::Put(row, column, t);
         drawn = column + 1;
       }
       at += 1;
@@ -343,7 +361,7 @@ template <int kBytes>
       count = t - kRunMarker;
       // A run of count 0 draws nothing (a line from column k to k - 1 would paint two).
       if (column < column_limit && count > 0) {
-        PcxRow<kBytes>::Fill(row, column, count, values[data[at + 1]]);
+        PcxRow<1>::Fill(row, column, count, data[at + 1]);
         drawn = column + count;
       }
       at += 2;
@@ -364,14 +382,19 @@ template <int kBytes>
 
 // One plane: bytes below 0xC0 are single pixels, others start a run of the byte that
 // follows. A run that reaches past the end of the line is drawn in full on the current row.
-template <int kBytes>
+// The row is gathered as indices on every screen: a palette screen shows them as they are, a
+// direct-colour one as their pixel values, which each row's drawing looks up.
 void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
   const std::array<uint32_t, 256> stored = StoredValues(canvas);
 
   const int bytes_per_line = canvas.bytes_per_line, column_limit = canvas.column_limit;
   const int row_limit = std::min(canvas.row_limit, canvas.last_row);
   // A run starts below the end of the line and is at most 63 long.
-  PcxRow<kBytes> pixels(canvas, bytes_per_line + 63);
+  PcxRow<1> pixels(canvas, bytes_per_line + 63);
+  const auto draw = [&](int row, int drawn) {
+    if (canvas.palette_screen) return pixels.Draw(row, drawn);
+    pixels.DrawThrough(stored, row, drawn);
+  };
   PcxCursor cursor(input);
   PcxDecodeState state;
   int row = 0;
@@ -379,17 +402,17 @@ void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
     bool line_end = false;
     if (cursor.WholeCodes()) {
       state.at = cursor.at();
-      line_end = DecodeOnePlaneCodes(input.data(), pixels, stored, bytes_per_line, column_limit,
-                                     budget, state);
+      line_end =
+          DecodeOnePlaneCodes(input.data(), pixels, bytes_per_line, column_limit, budget, state);
       cursor.set_at(state.at);
     } else {
       // A code at the end of the buffer, perhaps across a refill.
       const PcxCursor::Code code = cursor.NextCode();
       if (state.column < column_limit) {
         if (code.run) {
-          pixels.Fill(state.column, code.count, stored[code.value]);
+          pixels.Fill(state.column, code.count, code.value);
         } else {
-          pixels.Put(state.column, stored[code.value]);
+          pixels.Put(state.column, code.value);
         }
         if (code.count > 0) state.drawn = state.column + code.count;
       }
@@ -398,13 +421,13 @@ void DecodeOnePlane(PcxInput& input, const PcxCanvas& canvas, int64_t budget) {
       line_end = state.column >= bytes_per_line;
     }
     if (line_end) {
-      pixels.Draw(row, state.drawn);
+      draw(row, state.drawn);
       state.drawn = 0;
       state.column = 0;  // what a run carried past the line's end is not carried over
       ++row;
     }
   }
-  pixels.Draw(row, state.drawn);  // the row the decoder stopped in
+  draw(row, state.drawn);  // the row the decoder stopped in
 }
 
 // The pixels of a complete three-plane line: red, green and blue from the first, second and
@@ -716,7 +739,7 @@ void LoadPcx(std::string& name, int16_t& x, int16_t& y) {
     if (one_plane && plain) {
       ReadPlainOnePlane<kBytes>(input, canvas, budget);
     } else if (one_plane) {
-      DecodeOnePlane<kBytes>(input, canvas, budget);
+      DecodeOnePlane(input, canvas, budget);
     } else if (plain) {
       ReadPlainThreePlanes<kBytes>(input, canvas, budget);
     } else {

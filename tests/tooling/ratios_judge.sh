@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# bench/ratios.sh judges a run's CSV: every goal met gives status 0; a ratio over its goal (at
+# bench/ratios.sh judges a run's CSVs: every goal met gives status 0; a ratio over its goal (at
 # any one size, for the goals that hold at every size), or a benchmark or a size the run lacks
-# gives 1 and says which. Times in other units than ns count by their unit.
+# gives 1 and says which. Times in other units than ns count by their unit in the table of
+# time per pixel.
 # Usage: ratios_judge.sh RATIOS_SH WORK_FOLDER
 set -uo pipefail
 ratios=$1
@@ -32,17 +33,10 @@ turns_csv() {
   done
 }
 
-# Every benchmark the table reads: ours at a tenth of its peer, and the same time per pixel
-# (1 ns, 2 ns for the peers) at every size; the turns at a ratio of 0.1.
+# Every benchmark the table reads: the turns at a ratio of 0.1; for the time per pixel, ours
+# at 1 ns and what is set beside it at 10 ns at every size.
 sizes='320/200 640/480 1024/768 2048/1536'
 all_met() {
-  for bits in 8 16 32; do echo "BM_ScanOut_Convert_640x480/$bits 1 ms"; done
-  echo "BM_LoadImage_Bmp24_HostFile/640/480 1 us"
-  echo "BM_Peer_SdlBmp24_HostFile/640/480 10000 ns"
-  for work in LoadPcx8 LoadPcx24; do
-    echo "BM_$work/640/480 1 ms"
-    echo "BM_Peer_Sdl${work#Load}/640/480 10 ms"
-  done
   for size in $sizes; do
     pixels=$((${size%/*} * ${size#*/}))
     for bench in BM_LoadImage_Bmp24 BM_LoadGif BM_ClearScreen BM_ScanOut; do
@@ -57,7 +51,9 @@ all_met() {
     done
   done
   for bench in FillBox_Memset/0/639 FillBox_Memset/20/619 MemsetRows_Memset PutScanLine_Memcpy \
-               ScanOut_Convert_640x480/8 ScanOut_Convert_640x480/16; do
+               ScanOut_Convert_640x480/8 ScanOut_Convert_640x480/16 LoadImage_Sdl/640/480 \
+               LoadImage_Sdl_HostFile/640/480 LoadPcx8_SdlImage/640/480 \
+               LoadPcx24_SdlImage/640/480; do
     echo "turns BM_Turns_$bench 100 1000 0.1"
   done
 }
@@ -79,9 +75,6 @@ judge met
 status=$?
 [ $status -eq 0 ] || fail "every goal met: status $status"
 grep -q 'NOT MET\|not measured' "$work/met.out" && fail "every goal met, yet: $(grep 'NOT\|not' "$work/met.out")"
-# 1 us against 10000 ns.
-grep -q '^LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file .* 0\.10  <=0\.3 met' "$work/met.out" ||
-  fail "the host file's ratio, from us beside ns: $(grep 'host file' "$work/met.out")"
 # A goal on turns: their own ratio, the times from their counters.
 grep -q '^ClearScreen 640x480x32 / memset of the page  *100\.0 ns  *1\.0 us   0\.10  <=1\.1 met' "$work/met.out" ||
   fail "ClearScreen's ratio from its turns: $(grep '^ClearScreen 640' "$work/met.out")"
@@ -101,10 +94,10 @@ while IFS='|' read -r name edit expected; do
     fail "$name: more than the one fault shown: $(grep 'NOT\|not' "$work/$name.out")"
 done <<'CASES'
 ratio over its goal|s/^turns BM_Turns_PutScanLine_Memcpy .*/turns BM_Turns_PutScanLine_Memcpy 105 100 1.05/|^PutScanLine 640x32 .* 1\.05  <=1\.0 NOT MET
-ratio a little over its goal|s/^BM_LoadPcx8\/640\/480 1 ms/BM_LoadPcx8\/640\/480 2.01 ms/|^LoadPcx 8-bit .* NOT MET
+ratio a little over its goal|s/^turns BM_Turns_LoadPcx8_SdlImage\/640\/480 .*/turns BM_Turns_LoadPcx8_SdlImage\/640\/480 201 1000 0.201/|^LoadPcx 8-bit .* NOT MET
 one size over its goal|s/^turns BM_Turns_LoadGif_Giflib\/2048\/1536 .*/turns BM_Turns_LoadGif_Giflib\/2048\/1536 360 1000 0.36/|^LoadGif 2048x1536 .* 0\.36 <=0\.35 NOT MET
 a floor's ratio at one size|s/^turns BM_Turns_LoadImage_Floor\/320\/200 .*/turns BM_Turns_LoadImage_Floor\/320\/200 100 80 1.2501/|^LoadImage BMP 24-bit 320x200 .* 1\.25 <=1\.25 NOT MET
-a benchmark missing|/^BM_Peer_SdlBmp24_HostFile/d|host file  *not measured
+a benchmark missing|/^turns BM_Turns_LoadImage_Sdl_HostFile/d|host file  *not measured
 a size missing|/^turns BM_Turns_ScanOut_Memcpy\/320\/200 /d|^scan-out of a 320x200x32 page .* not measured
 a depth missing|/^turns BM_Turns_ScanOut_Convert_640x480\/8 /d|^scan-out conversion of an 8-bit .* not measured
 CASES
@@ -120,14 +113,22 @@ judge no_evidence || fail "a line without a goal unmeasured failed the table: $(
 grep -q '^(no goal) memset of those 480 rows .* not measured' "$work/no_evidence.out" ||
   fail "the unmeasured line without a goal: $(grep 'no goal' "$work/no_evidence.out")"
 
-# Without the turns' file, every goal judged on turns is unmeasured.
+# A time in us counts as a thousand ns: 307.2 us for 640x480 pixels is 1 ns a pixel, and ours
+# over the 10 ns of what is beside it 0.10.
+all_met | sed 's#^BM_LoadImage_Bmp24/640/480 .*#BM_LoadImage_Bmp24/640/480 307.2 us#' | fixture units
+judge units || fail "a time in us failed the table: $(cat "$work/units.out")"
+grep -q '^LoadImage BMP 24-bit  *1\.000 ns  *1\.000 ns ' "$work/units.out" &&
+  grep -q '^  ours / bare conversion  *0\.10  *0\.10 ' "$work/units.out" ||
+  fail "307.2 us for 640x480 pixels is not 1 ns a pixel: $(grep -A5 '^LoadImage BMP 24-bit  ' "$work/units.out")"
+
+# Without the turns' file, every goal is unmeasured.
 all_met | fixture no_turns
 rm "$work/no_turns.turns.csv"
 judge no_turns
 status=$?
 [ $status -eq 1 ] || fail "no turns: status $status, not 1"
-[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 22 ] ||
-  fail "no turns: not the 21 goals on turns and the line without one unmeasured: $(cat "$work/no_turns.out")"
+[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 26 ] ||
+  fail "no turns: not the 25 goals and the line without one unmeasured: $(cat "$work/no_turns.out")"
 
 [ $failures -eq 0 ] && echo "ratios table: every case as expected"
 exit $((failures != 0))
