@@ -91,27 +91,14 @@ class RowsMemset {
   int value_ = 0x20;
 };
 
-void BM_ClearScreen(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  ScreenClears clear(w, h);
-  for (auto _ : state) clear();
-  CountPixels(state, int64_t(w) * h);
-}
+void BM_ClearScreen(benchmark::State& state) { bench::EachPage<ScreenClears>(state); }
 BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
 
-void BM_Peer_Memset(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  PageMemset memset(w, h);
-  for (auto _ : state) memset();
-  CountPixels(state, int64_t(w) * h);
-}
+void BM_Peer_Memset(benchmark::State& state) { bench::EachPage<PageMemset>(state); }
 BENCHMARK(BM_Peer_Memset)->Apply(bench::EachSize);
 
 void BM_Turns_ClearScreen_Memset(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  ScreenClears clear(w, h);
-  PageMemset memset(w, h);
-  bench::TakeTurns(state, clear, memset);
+  bench::PageTurns<ScreenClears, PageMemset>(state);
 }
 BENCHMARK(BM_Turns_ClearScreen_Memset)->Apply(bench::EachSize);
 

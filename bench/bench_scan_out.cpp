@@ -77,20 +77,10 @@ class Conversions {
   std::vector<uint32_t> rgb_ = std::vector<uint32_t>(640 * 480);
 };
 
-void BM_ScanOut(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  ScanOuts scan_out(w, h);
-  for (auto _ : state) scan_out();
-  CountPixels(state, int64_t(w) * h);
-}
+void BM_ScanOut(benchmark::State& state) { bench::EachPage<ScanOuts>(state); }
 BENCHMARK(BM_ScanOut)->Apply(bench::EachSize);
 
-void BM_Peer_Memcpy_Page(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  PageCopies copy(w, h);
-  for (auto _ : state) copy();
-  CountPixels(state, int64_t(w) * h);
-}
+void BM_Peer_Memcpy_Page(benchmark::State& state) { bench::EachPage<PageCopies>(state); }
 BENCHMARK(BM_Peer_Memcpy_Page)->Apply(bench::EachSize);
 
 void BM_ScanOut_Convert_640x480(benchmark::State& state) {
@@ -101,10 +91,7 @@ void BM_ScanOut_Convert_640x480(benchmark::State& state) {
 BENCHMARK(BM_ScanOut_Convert_640x480)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
 void BM_Turns_ScanOut_Memcpy(benchmark::State& state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  ScanOuts scan_out(w, h);
-  PageCopies copy(w, h);
-  bench::TakeTurns(state, scan_out, copy);
+  bench::PageTurns<ScanOuts, PageCopies>(state);
 }
 BENCHMARK(BM_Turns_ScanOut_Memcpy)->Apply(bench::EachSize);
 

@@ -136,4 +136,22 @@ void TakeTurns(benchmark::State& state, Ours&& ours, Peer&& peer) {
   state.counters["ratio"] = peer_ns > 0 ? ours_ns / peer_ns : 0;
 }
 
+// A work made from the benchmark's arguments (width, height), timed alone: its time per pixel.
+template <class Work>
+void EachPage(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  Work work(w, h);
+  for (auto _ : state) work();
+  CountPixels(state, int64_t(w) * h);
+}
+
+// Two works made from the benchmark's arguments (width, height), by turns.
+template <class Ours, class Peer>
+void PageTurns(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  Ours ours(w, h);
+  Peer peer(w, h);
+  TakeTurns(state, ours, peer);
+}
+
 }  // namespace vorn::bench
