@@ -1,16 +1,23 @@
 // The LZW decoder of GIF image data.
 //
 // Codes are taken least significant bit first from a 64-bit accumulator, filled eight bytes
-// at a time while the sub-block holds them and a byte at a time at its end. Every entry keeps
-// its string in pieces of up to 4 characters, in one 8-byte word (32 KB for the table, the
-// size of a first-level data cache): the last piece, the string's length and the entry whose
-// string is the rest (a multiple of 4 long). Most strings are written into the row that way,
-// one 4-byte store per piece, last piece first; a string that runs past the row's end goes on
-// into room past it and begins the next row. Single indices are entries of one character
-// like any other. The prefix and suffix of each entry lie apart, for the general steps (the
-// prefix chain and the output stack); they take the rest: clear and end codes, codes not yet
-// defined, and strings whose chain runs through entries left over from before a clear code
-// (which may be redefined, or loop), so that both ways give the same indices.
+// at a time while the sub-block holds them and a byte at a time at its end.
+//
+// The indices go into one output buffer, row after row, and every entry keeps where its
+// string already stands in it: an entry is the last string followed by the first character
+// of the next, and those are the bytes that begin where the last string was written. So most
+// codes are one copy of earlier output, a single 8-byte load and store for strings of up to 8
+// characters; single indices stand in front of the output, one byte each. The rows are handed
+// on from the buffer itself, before every sub-block is read (where the host may show the
+// screen, which then holds every finished row, as if each had gone out at once) and when the
+// image ends. When the buffer fills up, the last part of the output moves to its front, and
+// the strings of entries that lay before that part are gathered in front of it.
+//
+// The prefix and suffix of each entry lie apart, for the general steps (the prefix chain and
+// the output stack); they take the rest: clear and end codes, codes not yet defined, the first
+// entry of a stream that does not begin with a clear code, and strings whose chain runs
+// through entries left over from before a clear code (which may be redefined, or loop), so
+// that both ways give the same indices.
 #include "import/gif_lzw.h"
 
 #include <algorithm>
@@ -18,7 +25,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace vorn {
 
@@ -26,32 +33,34 @@ namespace {
 
 constexpr int kTableEntries = 4096;
 constexpr int kLargestCodeSize = 12;
-// Room past the row's end: a string runs on into it by at most its length, which is at most
-// one character per entry, and its last piece's 4-byte store reaches 3 bytes further.
-constexpr size_t kRunOnRoom = kTableEntries + 4;
 
-// An entry with pieces: bits 0-31 the last 1 to 4 characters of the string (the first in the
-// lowest byte), bits 32-47 the string's length, bits 48-63 the entry that holds the rest. The
-// length is that of the string when the entry and every entry of its chain were defined since
-// the last clear code from a single index; 0 otherwise (such strings go the general way).
+// An entry: bits 0-31 where its string begins in the output buffer, bits 32-47 its length
+// there (0: the string is taken by the general steps), and bit 63 set when its chain runs
+// through an entry left over from before a clear code, which the general steps read as it is
+// when the code comes (what was written when the entry was made may differ).
 using Entry = uint64_t;
 constexpr int kLengthShift = 32;
-constexpr int kRestShift = 48;
-constexpr Entry kLengthMask = Entry(0xFFFF) << kLengthShift;
-constexpr Entry kLengthOne = Entry(1) << kLengthShift;
+constexpr Entry kLeftOverChain = Entry(1) << 63;
 
-inline unsigned PieceLength(Entry entry) { return unsigned(entry >> kLengthShift) & 0xFFFF; }
-inline unsigned Rest(Entry entry) { return unsigned(entry >> kRestShift); }
-
-// The entry for the string of entry `old_code` (`old`) and one more character.
-inline Entry Extend(Entry old, unsigned old_code, unsigned character) {
-  character &= 0xFF;
-  const unsigned old_length = PieceLength(old);
-  if (old_length == 0) return 0;
-  const unsigned in_last = old_length & 3;  // characters in old's last piece; 0: four
-  if (in_last != 0) return (old + kLengthOne) | Entry(character) << (8 * in_last);
-  return ((old & kLengthMask) + kLengthOne) | Entry(old_code) << kRestShift | character;
+inline unsigned Length(Entry entry) { return unsigned(entry >> kLengthShift) & 0xFFFF; }
+inline size_t Place(Entry entry) { return uint32_t(entry); }
+inline Entry Placed(size_t place, size_t length) {
+  return Entry(place) | Entry(length) << kLengthShift;
 }
+
+// The longest string: one character per entry and one more.
+constexpr size_t kLongestString = kTableEntries + 1;
+// The fast loop's stores reach up to 8 bytes past a string's end. It begins a round of four
+// codes only this far before the buffer's end, and writes a longer string only where the
+// rest of the round still finds that much room after it.
+constexpr size_t kRoundRoom = 4 * 8 + 8;
+// The room the decoder makes before every code: a longest string and a round.
+constexpr size_t kNeededRoom = kLongestString + kRoundRoom;
+// Output the buffer makes room for at a time, and the last output it keeps when it moves:
+// the rows not yet handed on and the strings of the newest entries.
+// Both small enough that the buffer stays in the second-level cache.
+constexpr size_t kFreshRoom = size_t(1) << 18;
+constexpr size_t kKeptOutput = size_t(1) << 16;
 
 // The prefix (bits 0-15) and suffix (bits 16-23, the last character as a byte) of an entry.
 inline uint32_t Links(unsigned prefix, unsigned suffix) {
@@ -72,8 +81,21 @@ inline void AddToTable(Entry* table, uint32_t* links, Entry made, uint32_t made_
   }
 }
 
+// Copies a string of `length` characters that ends at or before `to`, 8 bytes at a time (so
+// up to 7 bytes past its end are written too, later output or room).
+inline void CopyString(uint8_t* to, const uint8_t* from, size_t length) {
+  for (size_t at = 0; at < length; at += 8) std::memcpy(to + at, from + at, 8);
+}
+
+// What the last code's string is to the entry that the next code makes from it.
+enum class LastString : uint8_t {
+  kPlaced,    // its characters stand where it was written
+  kUnplaced,  // the stream's first code, whose last string (that of 0) was never written
+  kLeftOver,  // its chain runs through entries left over from before a clear code
+};
+
 // Everything one image's decoding keeps, in one record so that the fast loop below can take
-// it into registers and hand it back.
+// it into registers and hand it back. Places are offsets into the output buffer.
 struct LzwState {
   std::array<Entry, kTableEntries> table{};
   std::array<uint32_t, kTableEntries> links{};
@@ -85,113 +107,109 @@ struct LzwState {
   int clear_code = 0, end_code = 0, first_free = 0;
   int next_free = 0, code_size = 0, mask = 0;
   int old_code = 0, first_character = 0;
-  uint8_t* row = nullptr;                         // the index row, kRunOnRoom longer
-  size_t width = 0, column = 0;
+  LastString last = LastString::kUnplaced;
+  std::unique_ptr<uint8_t[]> buffer;              // single indices, then the output
+  size_t buffer_size = 0;
+  std::unique_ptr<uint8_t[]> spare;               // the buffer before the last move
+  size_t spare_size = 0;
+  size_t out = 0;        // where the next string goes
+  size_t last_place = 0; // where the last string begins
+  size_t row_start = 0;  // the first row not yet handed on
+  size_t rows_left = 0;  // rows before the image is complete
+  size_t width = 0;
 
-  // A code after the first of a string adds an entry: the last string and the first
-  // character of this one.
-  void AddEntry(int code) {
-    if (next_free < kTableEntries) {
-      AddToTable(table.data(), links.data(),
-                 Extend(table[size_t(old_code)], unsigned(old_code), unsigned(first_character)),
-                 Links(unsigned(old_code), unsigned(first_character)), next_free, mask,
-                 code_size);
-    }
-    old_code = code;
+  // The entry that the string just written at `place` makes from the last one.
+  Entry MadeEntry(size_t place) const {
+    if (last == LastString::kPlaced) return Placed(last_place, place - last_place + 1);
+    return last == LastString::kLeftOver ? kLeftOverChain : 0;
+  }
+
+  // Where the fast loop stops to hand rows on or to make room: at the end of the image's
+  // output, unless it has been passed already (codes left over in a sub-block), and before
+  // the buffer's end.
+  size_t Limit() const {
+    const size_t room_limit = buffer_size - kRoundRoom;
+    const size_t image_end = row_start + width * rows_left;
+    return image_end > out ? std::min(room_limit, image_end) : room_limit;
   }
 };
 
-// Writes the string of an entry with pieces, `count` characters, at `out`: the last piece
-// first, each piece with one 4-byte store (so up to 3 bytes past the string's end are written
-// too, later output or the row's room).
-inline void WritePieces(const Entry* table, unsigned entry, unsigned count, uint8_t* out) {
-  uint8_t* at = out + count - (((count - 1) & 3) + 1);
-  for (;;) {
-    const uint32_t piece = uint32_t(table[entry]);
-    std::memcpy(at, &piece, 4);
-    if (at == out) return;
-    at -= 4;
-    entry = Rest(table[entry]);
-  }
-}
+constexpr int kBlockNeeded = -1;  // the codes have used up the sub-block
+constexpr int kAtLimit = -2;      // the output has reached Limit()
 
-constexpr int kDataEnded = -1;  // a sub-block of size 0 while codes were still needed
-constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running on past it
-
-// Decodes the codes whose strings have pieces, reading the sub-blocks as the codes need them,
-// until a row is full. Returns kRowDone, kDataEnded, or a code that it has taken from the
-// input but left for the general steps.
-[[gnu::noinline]] int DecodeFast(LzwState& s, GifDataSource& source) {
-  // Few enough values to stay in registers: the tables, the sub-block and the row as pointers
-  // to their next byte and their end.
+// Decodes the codes whose strings stand in the output buffer, from the current sub-block,
+// until the output reaches Limit(). Returns kAtLimit, kBlockNeeded, or a code that it has
+// taken from the input but left for the general steps. The last string is a placed one.
+[[gnu::noinline]] int DecodeFast(LzwState& s) {
+  // Few enough values to stay in registers: the tables, the sub-block and the output as
+  // pointers.
   Entry* const table = s.table.data();
   uint32_t* const links = s.links.data();
+  uint8_t* const base = s.buffer.get();
   const uint8_t* in = s.block.data() + s.block_at;
-  const uint8_t* in_end = s.block.data() + s.block_size;
-  uint8_t* out = s.row + s.column;
-  uint8_t* const row_end = s.row + s.width;
+  const uint8_t* const in_end = s.block.data() + s.block_size;
+  uint8_t* out = base + s.out;
+  uint8_t* last = base + s.last_place;
+  uint8_t* const limit = base + s.Limit();
+  uint8_t* const buffer_end = base + s.buffer_size;
   uint64_t accumulator = s.accumulator;
   unsigned bits = unsigned(s.bits), code_size = unsigned(s.code_size);
   unsigned mask = unsigned(s.mask), next_free = unsigned(s.next_free);
-  unsigned old_code = unsigned(s.old_code), first_character = unsigned(s.first_character);
-  int result = kRowDone;
+  unsigned old_code = unsigned(s.old_code);
+  int result = kAtLimit;
 
-  // One code whose bits the accumulator holds; false when the loop stops, with `result` set.
+  // One code whose bits the accumulator holds; false when it is left for the general steps,
+  // with `result` set. The new entry is the last string and this one's first character: the
+  // bytes from the last string's place up to and including this string's first.
   const auto step = [&]() __attribute__((always_inline)) {
     const unsigned code = unsigned(accumulator) & mask;
     accumulator >>= code_size;
     bits -= code_size;
-    // No string reaches beyond the room past the row (its stores included).
-    uint8_t* const room_end = row_end + kRunOnRoom - 4;
-    // The last code's entry, read again rather than kept (fewer values held in registers).
-    const Entry old = table[old_code];
     if (code < next_free) [[likely]] {
       const Entry entry = table[code];
-      const unsigned count = PieceLength(entry);
-      unsigned character;  // the string's first
-      if (count - 1 < 4) [[likely]] {
-        const uint32_t piece = uint32_t(entry);
-        std::memcpy(out, &piece, 4);
-        character = piece & 0xFF;
+      const size_t length = Length(entry);
+      const uint8_t* const from = base + Place(entry);
+      uint64_t first_eight;
+      std::memcpy(&first_eight, from, 8);
+      if (length - 1 < 8) [[likely]] {
+        std::memcpy(out, &first_eight, 8);
       } else {
-        if (count == 0 || count > size_t(room_end - out)) {
+        if (length == 0 || length + kRoundRoom > size_t(buffer_end - out)) {
           result = int(code);
           return false;
         }
-        WritePieces(table, code, count, out);
-        character = out[0];
+        CopyString(out, from, length);
       }
-      out += count;
       if (next_free < kTableEntries) {
-        AddToTable(table, links, Extend(old, old_code, character), Links(old_code, character),
-                   next_free, mask, code_size);
+        AddToTable(table, links, Placed(size_t(last - base), size_t(out - last) + 1),
+                   Links(old_code, unsigned(first_eight)), next_free, mask, code_size);
       }
-      first_character = character;
+      last = out;
+      out += length;
     } else {
-      // The entry being defined: the last string followed by its own first character, when
-      // the last string has pieces. Anything else goes the general way.
-      if (code != next_free || next_free >= kTableEntries || PieceLength(old) == 0) {
+      // The entry being defined: the last string followed by its own first character, which
+      // the copy does not see yet (it is this string's first, still to be written).
+      const size_t length = size_t(out - last) + 1;
+      if (code != next_free || next_free >= kTableEntries ||
+          length + kRoundRoom > size_t(buffer_end - out)) {
         result = int(code);
         return false;
       }
-      const Entry entry = Extend(old, old_code, first_character);
-      const unsigned count = PieceLength(entry);
-      if (count > size_t(room_end - out)) {
-        result = int(code);
-        return false;
-      }
-      AddToTable(table, links, entry, Links(old_code, first_character), next_free, mask,
-                 code_size);
-      WritePieces(table, code, count, out);
-      out += count;
+      AddToTable(table, links, Placed(size_t(last - base), length), Links(old_code, *last),
+                 next_free, mask, code_size);
+      CopyString(out, last, length - 1);
+      out[length - 1] = *last;
+      last = out;
+      out += length;
     }
     old_code = code;
-    return out < row_end;
+    return true;
   };
 
   // Bits beyond `bits` in the accumulator are 0 or the bits of the bytes from `in` on, so
   // that adding those bytes again changes nothing.
   for (;;) {
+    if (out >= limit) break;
     if (in_end - in >= 8) {
       uint64_t eight;
       std::memcpy(&eight, in, 8);
@@ -202,36 +220,76 @@ constexpr int kRowDone = -2;    // the fast loop filled the row, perhaps running
       if (!step() || !step() || !step() || !step()) break;
       continue;
     }
-    // The last bytes of the sub-block, and the next sub-block when the code runs on into it
-    // (where the general steps read it too).
-    while (bits < code_size) {
-      if (in == in_end) {
-        const size_t size = source.NextDataBlock(s.block);
-        in = s.block.data();
-        in_end = in + size;
-        if (size == 0) break;
-      }
+    // The last bytes of the sub-block; a code that runs on into the next one waits for it.
+    while (bits < code_size && in != in_end) {
       accumulator |= uint64_t(*in++) << bits;
       bits += 8;
     }
     if (bits < code_size) {
-      result = kDataEnded;
+      result = kBlockNeeded;
       break;
     }
     if (!step()) break;
   }
 
   s.block_at = size_t(in - s.block.data());
-  s.block_size = size_t(in_end - s.block.data());
-  s.column = size_t(out - s.row);
+  s.out = size_t(out - base);
+  s.last_place = size_t(last - base);
+  s.first_character = *last;
   s.accumulator = accumulator;
   s.bits = int(bits);
   s.code_size = int(code_size);
   s.mask = int(mask);
   s.next_free = int(next_free);
   s.old_code = int(old_code);
-  s.first_character = int(first_character);
   return result;
+}
+
+// Makes room for at least kFreshRoom more output (and a longest string): the output from
+// the rows not yet handed on, and at least the last kKeptOutput bytes, move to the front of
+// the other buffer behind the single indices; the strings of entries that began before that
+// are gathered between them. Entries the general steps take, and entries not defined, keep
+// nothing in the buffer.
+void MakeRoom(LzwState& s) {
+  const size_t indices = size_t(s.clear_code);
+  size_t keep_from = s.out > indices + kKeptOutput ? s.out - kKeptOutput : indices;
+  keep_from = std::min({keep_from, s.row_start, s.last_place});
+  keep_from = std::max(keep_from, indices);
+  const size_t defined = size_t(s.next_free);
+  size_t gathered = 0;
+  for (size_t code = size_t(s.first_free); code < defined; ++code) {
+    const Entry entry = s.table[code];
+    if (Length(entry) != 0 && Place(entry) < keep_from) gathered += Length(entry);
+  }
+  const size_t kept = s.out - keep_from;
+  const size_t size = indices + gathered + kept +
+                      std::max(kFreshRoom, gathered + kept) + kNeededRoom;
+  if (s.spare_size < size) {
+    s.spare = std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+    s.spare_size = size;
+  }
+  uint8_t* const buffer = s.spare.get();
+  std::memcpy(buffer, s.buffer.get(), indices);
+  size_t at = indices;
+  const size_t kept_at = indices + gathered;
+  for (size_t code = size_t(s.first_free); code < defined; ++code) {
+    Entry& entry = s.table[code];
+    const size_t length = Length(entry);
+    if (length == 0) continue;
+    if (Place(entry) < keep_from) {
+      std::memcpy(buffer + at, s.buffer.get() + Place(entry), length);
+      entry = Placed(at, length);
+      at += length;
+    } else {
+      entry = Placed(Place(entry) - keep_from + kept_at, length);
+    }
+  }
+  std::memcpy(buffer + kept_at, s.buffer.get() + keep_from, kept);
+  s.out = s.out - keep_from + kept_at;
+  s.last_place = s.last_place - keep_from + kept_at;
+  s.row_start = s.row_start - keep_from + kept_at;
+  std::swap(s.buffer, s.spare);
+  std::swap(s.buffer_size, s.spare_size);
 }
 
 }  // namespace
@@ -244,51 +302,12 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   LzwState& s = *state;
 
   const size_t width = size_t(std::max(layout.width, 1));
-  // Room for a string that runs on past the row's end, and for the 4-byte store of its last
-  // piece.
-  std::vector<uint8_t> row(width + kRunOnRoom);
-  s.row = row.data();
   s.width = width;
+  // An image of height 0 is complete after its first row, which does not go out.
+  s.rows_left = size_t(std::max(layout.height, 1));
   int current_row = layout.top;
   const int bottom = layout.top + layout.height;
   int pass = 0, row_step = 8;
-  bool complete = false;
-
-  // A finished row goes out; the next row is the next one down, or the next of the
-  // interlaced pass (rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...). A pass
-  // that would start at or below the bottom has no rows and is skipped; the image is complete
-  // after the last pass, or below its last row. No row outside the image goes out, whatever
-  // codes are left over (an image of height 0 has no rows at all).
-  const auto row_done = [&](const uint8_t* indices) {
-    if (current_row < bottom) sink.PutRow(std::span(indices, width), current_row);
-    if (layout.interlaced) {
-      current_row += row_step;
-      while (current_row >= bottom && pass < 4) {
-        ++pass;
-        if (pass == 1) {
-          current_row = layout.top + 4;
-          row_step = 8;
-        } else if (pass == 2) {
-          current_row = layout.top + 2;
-          row_step = 4;
-        } else if (pass == 3) {
-          current_row = layout.top + 1;
-          row_step = 2;
-        }
-      }
-      if (pass == 4) complete = true;
-    } else {
-      ++current_row;
-      if (current_row >= bottom) complete = true;
-    }
-  };
-  const auto emit = [&](int value) {
-    row[s.column++] = uint8_t(value);
-    if (s.column == width) {
-      row_done(row.data());
-      s.column = 0;
-    }
-  };
 
   s.clear_code = 1 << minimum_code_size;
   s.end_code = s.clear_code + 1;
@@ -298,20 +317,67 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
   s.next_free = s.first_free;
   s.code_size = initial_code_size;
   s.mask = initial_mask;
-  // Single indices (of which a byte is written, past 255 too).
-  for (int index = 0; index < s.clear_code; ++index) {
-    s.table[size_t(index)] = kLengthOne | uint8_t(index);
-    s.links[size_t(index)] = Links(0, unsigned(index));
-  }
 
-  // The next code, or kDataEnded when the data sub-blocks end first.
+  // The single indices (of which a byte is written, past 255 too) stand in front of the
+  // output, one byte each. The first buffer holds the whole image where it is small.
+  const size_t indices = size_t(s.clear_code);
+  s.buffer_size = indices + std::min(kFreshRoom, width * s.rows_left) + kNeededRoom;
+  s.buffer = std::unique_ptr<uint8_t[]>(new uint8_t[s.buffer_size]);
+  for (size_t index = 0; index < indices; ++index) {
+    s.buffer[index] = uint8_t(index);
+    s.table[index] = Placed(index, 1);
+    s.links[index] = Links(0, unsigned(index));
+  }
+  s.out = s.last_place = s.row_start = indices;
+
+  // The finished rows go out, each to its row: the next one down, or the next of the
+  // interlaced pass (rows 0, 8, ...; then 4, 12, ...; then 2, 6, ...; then 1, 3, ...). A pass
+  // that would start at or below the bottom has no rows and is skipped; the image is complete
+  // after its last row. No row outside the image goes out, whatever codes are left over.
+  // Returns true when the image is complete.
+  const auto hand_on_rows = [&]() {
+    while (s.rows_left > 0 && s.out - s.row_start >= width) {
+      if (current_row < bottom) {
+        sink.PutRow(std::span(s.buffer.get() + s.row_start, width), current_row);
+      }
+      s.row_start += width;
+      --s.rows_left;
+      if (layout.interlaced) {
+        current_row += row_step;
+        while (current_row >= bottom && pass < 4) {
+          ++pass;
+          if (pass == 1) {
+            current_row = layout.top + 4;
+            row_step = 8;
+          } else if (pass == 2) {
+            current_row = layout.top + 2;
+            row_step = 4;
+          } else if (pass == 3) {
+            current_row = layout.top + 1;
+            row_step = 2;
+          }
+        }
+      } else {
+        ++current_row;
+      }
+    }
+    return s.rows_left == 0;
+  };
+
+  // The next sub-block, after the finished rows have gone out. False when the image is
+  // complete (nothing more is read) or the data has ended.
+  const auto next_block = [&]() {
+    if (hand_on_rows()) return false;
+    s.block_size = source.NextDataBlock(s.block);
+    s.block_at = 0;
+    return s.block_size != 0;
+  };
+
+  // The next code; kNoCode when the sub-blocks end first, or the image is complete.
+  constexpr int kNoCode = -3;
   const auto get_code = [&]() -> int {
     while (s.bits < s.code_size) {
-      if (s.block_at == s.block_size) {
-        s.block_size = source.NextDataBlock(s.block);
-        s.block_at = 0;
-        if (s.block_size == 0) return kDataEnded;
-      }
+      if (s.block_at == s.block_size && !next_block()) return kNoCode;
       s.accumulator |= uint64_t(s.block[s.block_at++]) << s.bits;
       s.bits += 8;
     }
@@ -320,41 +386,54 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
     s.bits -= s.code_size;
     return code;
   };
+  // How the decoding ends once it stops: complete when every row has gone out.
+  const auto end = [&](GifDecodeEnd why) {
+    return hand_on_rows() ? GifDecodeEnd::kComplete : why;
+  };
 
   for (;;) {
-    int code = way == GifDecodeWay::kPieces ? DecodeFast(s, source) : get_code();
-    if (code == kRowDone) {
-      // The full row, and the rows a string ran on into; what is left begins the next row.
-      size_t at = 0;
-      while (s.column - at >= width) {
-        row_done(row.data() + at);
-        at += width;
-        if (complete) return GifDecodeEnd::kComplete;
+    if (s.buffer_size - s.out < kNeededRoom) MakeRoom(s);
+    int code;
+    if (way == GifDecodeWay::kCopies && s.last == LastString::kPlaced) {
+      code = DecodeFast(s);
+      if (code == kAtLimit) {
+        if (hand_on_rows()) return GifDecodeEnd::kComplete;
+        continue;
       }
-      std::memmove(row.data(), row.data() + at, s.column - at);
-      s.column -= at;
-      continue;
+      if (code == kBlockNeeded) {
+        // A code that needs bits the data does not hold ends it.
+        if (!next_block()) return end(GifDecodeEnd::kDataEnded);
+        continue;
+      }
+      // The rows that are done before a code left for the general steps: the image may be
+      // complete already.
+      if (hand_on_rows()) return GifDecodeEnd::kComplete;
+    } else {
+      code = get_code();
+      if (code == kNoCode) return end(GifDecodeEnd::kDataEnded);
     }
-    if (code == kDataEnded) return GifDecodeEnd::kDataEnded;
-    if (code == s.end_code) return GifDecodeEnd::kEndCode;
+    if (code == s.end_code) return end(GifDecodeEnd::kEndCode);
+    // The fast loop may have left less.
+    if (s.buffer_size - s.out < kNeededRoom) MakeRoom(s);
 
     if (code == s.clear_code) {
       s.next_free = s.first_free;
       s.code_size = initial_code_size;
       s.mask = initial_mask;
       code = get_code();
-      if (code == kDataEnded) return GifDecodeEnd::kDataEnded;
-      // The entries from first_free on are undefined until made again: each is made over
-      // before the fast loop reads it, but this code's entry may begin the next one's string.
-      if (code >= s.first_free) s.table[size_t(code)] &= ~kLengthMask;
+      if (code == kNoCode) return end(GifDecodeEnd::kDataEnded);
+      // Its byte is written as it is; an entry left over from before the clear code keeps
+      // its chain for the general steps.
       s.old_code = s.first_character = code;
-      emit(code);
-      if (code == s.end_code) return GifDecodeEnd::kEndCode;  // read just after a clear code
-      if (complete) return GifDecodeEnd::kComplete;
+      s.last = code >= s.first_free ? LastString::kLeftOver : LastString::kPlaced;
+      s.last_place = s.out;
+      s.buffer[s.out++] = uint8_t(code);
+      if (code == s.end_code) return end(GifDecodeEnd::kEndCode);  // read just after a clear
+      if (hand_on_rows()) return GifDecodeEnd::kComplete;
       continue;
     }
 
-    if (code > s.next_free) return GifDecodeEnd::kUndefinedCode;
+    if (code > s.next_free) return end(GifDecodeEnd::kUndefinedCode);
     int current = code;
     size_t depth = 0;
     if (code == s.next_free) {  // the entry being defined: the last string and its first
@@ -362,27 +441,27 @@ GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
       s.stack[depth++] = uint16_t(s.first_character);
     }
     while (current >= s.first_free) {
-      if (depth == kTableEntries) return GifDecodeEnd::kChainTooLong;
+      if (depth == kTableEntries) return end(GifDecodeEnd::kChainTooLong);
       const uint32_t links = s.links[size_t(current)];
       s.stack[depth++] = uint16_t(links >> 16);
       current = int(links & 0xFFFF);
     }
     s.first_character = current;
-    emit(current);
-    // Pop the string onto the row, as far as the row reaches at a time.
-    while (depth > 0) {
-      const size_t count = std::min(depth, width - s.column);
-      uint8_t* out = row.data() + s.column;
-      for (size_t i = 0; i < count; ++i) out[i] = uint8_t(s.stack[depth - 1 - i]);
-      depth -= count;
-      s.column += count;
-      if (s.column == width) {
-        row_done(row.data());
-        s.column = 0;
-      }
+    const size_t place = s.out;
+    s.buffer[s.out++] = uint8_t(current);
+    while (depth > 0) s.buffer[s.out++] = uint8_t(s.stack[--depth]);
+    if (s.next_free < kTableEntries) {
+      AddToTable(s.table.data(), s.links.data(), s.MadeEntry(place),
+                 Links(unsigned(s.old_code), unsigned(s.first_character)), s.next_free, s.mask,
+                 s.code_size);
     }
-    s.AddEntry(code);
-    if (complete) return GifDecodeEnd::kComplete;
+    // The string just written is the code's own, unless its chain runs through entries
+    // left over from before a clear code.
+    s.last = (s.table[size_t(code)] & kLeftOverChain) != 0 ? LastString::kLeftOver
+                                                           : LastString::kPlaced;
+    s.last_place = place;
+    s.old_code = code;
+    if (hand_on_rows()) return GifDecodeEnd::kComplete;
   }
 }
 

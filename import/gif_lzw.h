@@ -1,6 +1,6 @@
 // The LZW decoder of GIF image data: codes of growing width taken from the data sub-blocks,
-// strings produced through an output stack (no recursion), and the rows they make, in the
-// normal or the interlaced order.
+// strings copied from earlier output or produced through an output stack (no recursion), and
+// the rows they make, in the normal or the interlaced order.
 #pragma once
 
 #include <cstddef>
@@ -44,15 +44,16 @@ enum class GifDecodeEnd {
   kDataEnded,      // a sub-block of size 0 while codes were still needed
 };
 
-// How strings are produced: from the pieces each entry keeps where they hold the string (the
-// reader's way), or by the general steps for every code (the plain way, kept to hold the
-// other against).
-enum class GifDecodeWay { kPieces, kGeneralSteps };
+// How strings are produced: copied from where the output already holds them (the reader's
+// way), or by the general steps for every code (the plain way, kept to hold the other
+// against).
+enum class GifDecodeWay { kCopies, kGeneralSteps };
 
-// Decodes one image's data with the given LZW Minimum Code Size (0 to 11). Every index goes
-// into the row buffer of `layout.width` pixels; each full row is handed to `sink`.
+// Decodes one image's data with the given LZW Minimum Code Size (0 to 11) into rows of
+// `layout.width` pixels, each handed to `sink` once it is full: all of them before the next
+// sub-block is read, and before the decoding returns.
 GifDecodeEnd DecodeGifImage(GifDataSource& source, GifRowSink& sink,
                             const GifImageLayout& layout, int minimum_code_size,
-                            GifDecodeWay way = GifDecodeWay::kPieces);
+                            GifDecodeWay way = GifDecodeWay::kCopies);
 
 }  // namespace vorn
