@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "draw/shapes.h"
+#include "platform/memory_moves.h"
 #include "video/pixels.h"
 
 namespace vorn {
@@ -91,6 +92,22 @@ class RowsMemset {
   int value_ = 0x20;
 };
 
+// The kit's own fill of the same 480 rows, in one call as FillBox makes it for the rows in a
+// window, straight into memory with no window: the floor of the box's rows as separate runs.
+class RowsFill {
+ public:
+  void operator()() {
+    pc::FillWordRows(page_.data() + 80, 2560, word_, 600, 480, size_t(2400) * 480);
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+    word_ ^= 0x00FFFFFF;
+  }
+
+ private:
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
+  uint32_t word_ = 0x00112233;
+};
+
 void BM_ClearScreen(benchmark::State& state) { bench::EachPage<ScreenClears>(state); }
 BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
 
@@ -164,6 +181,15 @@ void BM_Turns_MemsetRows_Memset(benchmark::State& state) {
   bench::TakeTurns(state, rows, memset);
 }
 BENCHMARK(BM_Turns_MemsetRows_Memset);
+
+// The kit's own fill of the box's rows with no window beside the page memset: what FillBox
+// 600x480 would cost without the window and the screen.
+void BM_Turns_RowsFill_Memset(benchmark::State& state) {
+  RowsFill rows;
+  PageMemset memset(640, 480);
+  bench::TakeTurns(state, rows, memset);
+}
+BENCHMARK(BM_Turns_RowsFill_Memset);
 
 }  // namespace
 }  // namespace vorn

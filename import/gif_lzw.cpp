@@ -9,8 +9,8 @@
 // codes are one copy of earlier output, a single 8-byte load and store for strings of up to 8
 // characters; single indices stand in front of the output, one byte each. The rows are handed
 // on from the buffer itself, before every sub-block is read (where the host may show the
-// screen, which then holds every finished row, as if each had gone out at once) and when the
-// image ends. When the buffer fills up, the last part of the output moves to its front, and
+// screen, which then holds every finished row, as if each had gone out when it was finished)
+// and when the image ends. When the buffer fills up, the last part of the output moves to its front, and
 // the strings of entries that lay before that part are gathered in front of it.
 //
 // The prefix and suffix of each entry lie apart, for the general steps (the prefix chain and
@@ -56,9 +56,9 @@ constexpr size_t kLongestString = kTableEntries + 1;
 constexpr size_t kRoundRoom = 4 * 8 + 8;
 // The room the decoder makes before every code: a longest string and a round.
 constexpr size_t kNeededRoom = kLongestString + kRoundRoom;
-// Output the buffer makes room for at a time, and the last output it keeps when it moves:
-// the rows not yet handed on and the strings of the newest entries.
-// Both small enough that the buffer stays in the second-level cache.
+// Output the buffer makes room for at a time, and the last output it keeps when it moves (the
+// rows not yet handed on and the strings of the newest entries): small enough that the
+// buffer stays in the second-level cache.
 constexpr size_t kFreshRoom = size_t(1) << 18;
 constexpr size_t kKeptOutput = size_t(1) << 16;
 
@@ -81,8 +81,8 @@ inline void AddToTable(Entry* table, uint32_t* links, Entry made, uint32_t made_
   }
 }
 
-// Copies a string of `length` characters that ends at or before `to`, 8 bytes at a time (so
-// up to 7 bytes past its end are written too, later output or room).
+// Copies the `length` characters at `from`, which end at or before `to`, 8 bytes at a time
+// (so up to 7 bytes past the copy's end are written too: later output, or room).
 inline void CopyString(uint8_t* to, const uint8_t* from, size_t length) {
   for (size_t at = 0; at < length; at += 8) std::memcpy(to + at, from + at, 8);
 }
