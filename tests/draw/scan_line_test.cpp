@@ -359,7 +359,8 @@ TEST_P(ScanLineAgainstPixels, IndexRowsDrawAsConvertedScanLinesWould) {
 // PutScanLines24 against ConvertRow24 and PutScanLine of each row: blocks of rows stored bottom
 // row first, drawn partly above, inside and below a clip rectangle that also cuts the runs on
 // both sides, ends in either order, with and without a key, on every depth; the window is left
-// on the block the plain way leaves it on. A block shorter than its rows draws nothing.
+// on the block the plain way leaves it on. A block shorter than its rows draws nothing. The
+// last block holds over 4 MB of rows, which are drawn one at a time with prefetch hints.
 TEST_P(ScanLineAgainstPixels, BlocksOfBottomUpRowsDrawAsEachRowWould) {
   struct Block {
     int16_t y, x1, x2;
@@ -367,8 +368,8 @@ TEST_P(ScanLineAgainstPixels, BlocksOfBottomUpRowsDrawAsEachRowWould) {
   };
   constexpr size_t kStride = 640 * 3 + 4;
   constexpr Block kBlocks[] = {{-7, 0, 639, 40}, {20, 630, 1, 300}, {300, 5, 600, 200},
-                               {100, 2, 2, 1}, {460, 300, 320, 30}};
-  std::vector<uint8_t> rows(kStride * 300);
+                               {100, 2, 2, 1}, {460, 300, 320, 30}, {-1900, 1, 638, 2200}};
+  std::vector<uint8_t> rows(kStride * 2200);
   for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 29 + (i >> 9));
   for (int bits : kDepths) {
     for (bool keyed : {false, true}) {
