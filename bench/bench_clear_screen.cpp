@@ -72,32 +72,24 @@ class BoxFills {
   int32_t colour_ = 0x00112233;
 };
 
-// The C library's fill of the 480 rows of 2400 bytes of the box of 600 of 640 columns, 2560
-// bytes apart, with no window: what the box's rows cost as separate runs, beside the one run
-// of the page's memset (whose string store writes the lines it misses without reading them,
-// which separate rows of a few KB cannot do as fast).
-class RowsMemset {
+// The 480 rows of 2400 bytes of the box of 600 of 640 columns, 2560 bytes apart, in plain
+// memory with no window, the value changing each time. kMemset: the C library's memset of
+// each row, what the box's rows cost as separate runs beside the one run of the page's memset
+// (whose string store writes the lines it misses without reading them, which separate rows of
+// a few KB cannot do as fast). Otherwise the kit's own row fill, in one call as FillBox makes
+// it for the rows in a window: the floor of the box's rows without the window.
+enum class RowsBy { kMemset, kOwnFill };
+template <RowsBy kBy>
+class BoxRows {
  public:
   void operator()() {
-    for (size_t row = 0; row < 480; ++row) {
-      std::memset(page_.data() + row * 2560 + 80, value_, 2400);
+    if constexpr (kBy == RowsBy::kMemset) {
+      for (size_t row = 0; row < 480; ++row) {
+        std::memset(page_.data() + row * 2560 + 80, int(word_ & 0xFF), 2400);
+      }
+    } else {
+      pc::FillWordRows(page_.data() + 80, 2560, word_, 600, 480, size_t(2400) * 480);
     }
-    benchmark::DoNotOptimize(page_.data());
-    benchmark::ClobberMemory();
-    value_ ^= 1;
-  }
-
- private:
-  std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
-  int value_ = 0x20;
-};
-
-// The kit's own fill of the same 480 rows, in one call as FillBox makes it for the rows in a
-// window, straight into memory with no window: the floor of the box's rows as separate runs.
-class RowsFill {
- public:
-  void operator()() {
-    pc::FillWordRows(page_.data() + 80, 2560, word_, 600, 480, size_t(2400) * 480);
     benchmark::DoNotOptimize(page_.data());
     benchmark::ClobberMemory();
     word_ ^= 0x00FFFFFF;
@@ -107,6 +99,8 @@ class RowsFill {
   std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
   uint32_t word_ = 0x00112233;
 };
+using RowsMemset = BoxRows<RowsBy::kMemset>;
+using RowsFill = BoxRows<RowsBy::kOwnFill>;
 
 void BM_ClearScreen(benchmark::State& state) { bench::EachPage<ScreenClears>(state); }
 BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
