@@ -4,6 +4,7 @@
 // is timed alone and, against its memset, by turns (bench::TakeTurns).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,27 @@ class PageMemset {
  private:
   std::vector<uint8_t> page_;
   int value_ = 0x20;
+};
+
+// The kit's own fill of the page in pieces of 64 KB with no window, the value changing each
+// time: what ClearScreen costs without the window's calls, which fills the page one block at
+// a time with the same stores.
+class PieceFills {
+ public:
+  PieceFills(int w, int h) : page_(size_t(w) * h * 4) {}
+  void operator()() {
+    for (size_t at = 0; at < page_.size(); at += 0x10000) {
+      const size_t bytes = std::min<size_t>(0x10000, page_.size() - at);
+      pc::FillWordRows(page_.data() + at, 0, word_, bytes / 4, 1, page_.size());
+    }
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+    word_ ^= 0x00FFFFFF;
+  }
+
+ private:
+  std::vector<uint8_t> page_;
+  uint32_t word_ = 0x00112233;
 };
 
 // FillBox of columns x1 ... x2 of every row of a 32-bit screen of width x height, the colour
@@ -112,6 +134,12 @@ void BM_Turns_ClearScreen_Memset(benchmark::State& state) {
   bench::PageTurns<ScreenClears, PageMemset>(state);
 }
 BENCHMARK(BM_Turns_ClearScreen_Memset)->Apply(bench::EachSize);
+
+// ClearScreen's floor: its fill of the page's blocks with no window, beside the page memset.
+void BM_Turns_PieceFills_Memset(benchmark::State& state) {
+  bench::PageTurns<PieceFills, PageMemset>(state);
+}
+BENCHMARK(BM_Turns_PieceFills_Memset)->Apply(bench::EachSize);
 
 #if defined(__SSE2__)
 // The page's bytes filled with streaming stores, which bypass the caches: the fill that costs
@@ -184,6 +212,15 @@ void BM_Turns_RowsFill_Memset(benchmark::State& state) {
   bench::TakeTurns(state, rows, memset);
 }
 BENCHMARK(BM_Turns_RowsFill_Memset);
+
+// FillBox 600x480 beside the same rows in one call with no window: what the window's moves and
+// the rows split at block ends cost.
+void BM_Turns_FillBox_RowsFill(benchmark::State& state) {
+  BoxFills fill(640, 480, 20, 619);
+  RowsFill rows;
+  bench::TakeTurns(state, fill, rows);
+}
+BENCHMARK(BM_Turns_FillBox_RowsFill);
 
 }  // namespace
 }  // namespace vorn

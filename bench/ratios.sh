@@ -47,10 +47,12 @@ turns_csv=${csv%.csv}.turns.csv
 # line whose maximum is - is shown beside the goals, not judged.
 goals='
 1.1|ClearScreen @x32 / memset of the page|BM_Turns_ClearScreen_Memset/@
+-|(no goal) our fill of the page in 64 KB pieces, no window / memset of the page, @|BM_Turns_PieceFills_Memset/@
 1.2|FillBox 640x480x32 / memset of the page|BM_Turns_FillBox_Memset/0/639
 1.2|FillBox 600x480 on 640x480x32 / memset of the whole page|BM_Turns_FillBox_Memset/20/619
 -|(no goal) memset of those 480 rows / memset of the whole page|BM_Turns_MemsetRows_Memset
 -|(no goal) our fill of those rows, no window / memset of the page|BM_Turns_RowsFill_Memset
+-|(no goal) FillBox 600x480 / our fill of its rows, no window|BM_Turns_FillBox_RowsFill
 1.0|PutScanLine 640x32 / memcpy of the row|BM_Turns_PutScanLine_Memcpy
 1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_Turns_LoadImage_Sdl/640/480
