@@ -165,9 +165,11 @@ void Vbe(VideoAdapter::State& s, Registers& r) {
 
 }  // namespace
 
-void VideoAdapter::Int10(Registers& r) {
-  SafePoint();
-  State& s = *state_;
+namespace {
+
+// Every function but the window's positioning. Kept out of line, so that the positioning's
+// path saves none of the registers these need.
+__attribute__((noinline)) void OtherFunctions(VideoAdapter::State& s, Registers& r) {
   if (r.ah() == 0x4F) {
     if (s.config.has_vbe) Vbe(s, r);
     return;
@@ -198,6 +200,23 @@ void VideoAdapter::Int10(Registers& r) {
     default:
       return;
   }
+}
+
+}  // namespace
+
+void VideoAdapter::Int10(Registers& r) {
+  SafePoint();
+  State& s = *state_;
+  // 4F05h with BH = 00h: the call the drawing routines make at every block end, right after
+  // a fill whose stores are still on their way, where every store of the call waits behind
+  // them. It takes the fewest steps.
+  if (r.ax == 0x4F05 && r.bx <= 1 && s.config.has_vbe) {
+    ++s.window_calls;
+    PositionWindow(s, r.bl(), r.dx);
+    r.ax = kVbeOk;
+    return;
+  }
+  OtherFunctions(s, r);
 }
 
 const uint8_t* VideoAdapter::font(int height) const { return BiosFont(height); }

@@ -17,8 +17,6 @@
 namespace vorn::pc {
 namespace {
 
-constexpr uint32_t kWindowBytes = 64u * 1024;
-
 std::chrono::nanoseconds SteadyNow() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
@@ -80,34 +78,6 @@ VideoAdapter::VideoAdapter(const AdapterConfig& config) : state_(std::make_uniqu
 }
 
 VideoAdapter::~VideoAdapter() { detail::ForgetVideoWindow(); }
-
-namespace {
-
-// Where window A's view of video memory starts.
-uint64_t WindowOffset(const VideoAdapter::State& s) {
-  return uint64_t(s.window_position[0]) * s.config.granularity_kb * 1024;
-}
-
-// The end of the bytes of video memory that window A shows (0 when it lies beyond memory).
-size_t WindowEnd(const VideoAdapter::State& s) {
-  const uint64_t offset = WindowOffset(s);
-  return offset < s.memory_bytes ? size_t(offset) + kWindowBytes : 0;
-}
-
-}  // namespace
-
-void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
-  detail::ForgetVideoWindow();
-  if ((window & 1) == 0) ReleaseGuardedWindow(s);
-  s.window_position[window & 1] = position;
-  const uint64_t offset = WindowOffset(s);
-  if (offset < s.memory_bytes) {
-    s.window = s.memory.data() + offset;
-    s.dirty_end = std::max(s.dirty_end, WindowEnd(s));
-  } else {
-    s.window = s.open_bus.data();
-  }
-}
 
 bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory) {
   const ModeSpec* entry = nullptr;

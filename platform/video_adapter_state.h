@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bios.h"
 #include "text_screen.h"
 #include "video_adapter.h"
 
@@ -76,15 +77,43 @@ const ModeSpec& Mode13Spec();
 // Sets a mode on the adapter (AH=00h or 4F02h); false when the mode is unknown.
 bool SetAdapterMode(VideoAdapter::State& s, uint16_t mode, bool clear_memory);
 
-// Moves a window and recomputes the A000h view.
-void PositionWindow(VideoAdapter::State& s, int window, uint16_t position);
-
 // The guarded buffer, filled from the view when it is not yet.
 uint8_t* FilledGuardedWindow(VideoAdapter::State& s);
 // Stores the guarded buffer's bytes back into video memory (nothing for a view).
 void StoreGuardedWindow(VideoAdapter::State& s);
 // The same, and the buffer is filled afresh at the next access: video memory may change.
 void ReleaseGuardedWindow(VideoAdapter::State& s);
+
+// The bytes that the window at A000h shows.
+inline constexpr uint32_t kWindowBytes = 64u * 1024;
+
+// Where window A's view of video memory starts.
+inline uint64_t WindowOffset(const VideoAdapter::State& s) {
+  return uint64_t(s.window_position[0]) * s.config.granularity_kb * 1024;
+}
+
+// The end of the bytes of video memory that window A shows (0 when it lies beyond memory).
+inline size_t WindowEnd(const VideoAdapter::State& s) {
+  const uint64_t offset = WindowOffset(s);
+  return offset < s.memory_bytes ? size_t(offset) + kWindowBytes : 0;
+}
+
+// Moves a window and recomputes the A000h view. Inline in the positioning call, which the
+// drawing routines make at every block end right after a fill: the stores of a call of its
+// own would wait there behind the fill's.
+inline void PositionWindow(VideoAdapter::State& s, int window, uint16_t position) {
+  detail::ForgetVideoWindow();
+  if ((window & 1) == 0 && s.guarded) ReleaseGuardedWindow(s);
+  s.window_position[window & 1] = position;
+  const uint64_t offset = WindowOffset(s);
+  if (offset < s.memory_bytes) {
+    s.window = s.memory.data() + offset;
+    const size_t end = size_t(offset) + kWindowBytes;
+    if (end > s.dirty_end) s.dirty_end = end;
+  } else {
+    s.window = s.open_bus.data();
+  }
+}
 
 // Pages of a mode that fit in video memory, minus one, at most 255 (0 when one does not fit).
 uint8_t LastImagePage(const ModeSpec& mode, uint32_t memory_bytes);

@@ -21,8 +21,6 @@
 namespace vorn::pc {
 namespace {
 
-constexpr size_t kWindowBytes = 64u * 1024;
-
 size_t PageBytes() {
   const long page = sysconf(_SC_PAGESIZE);
   return page > 0 ? size_t(page) : 4096;

@@ -28,14 +28,6 @@ constexpr uint32_t kBlockBytes = 0x10000;
 uint16_t BlockOf(uint32_t linear) { return uint16_t(linear >> 16); }
 uint32_t OffsetOf(uint32_t linear) { return linear & 0xFFFF; }
 
-void SetWindow(uint8_t window, uint16_t position) {
-  pc::Registers r;
-  r.ax = 0x4F05;
-  r.bx = window;  // BH = 00h: set the position
-  r.dx = position;
-  pc::Int10(r);
-}
-
 // A pixel's bytes one at a time, lowest first, the window moving on at the block end.
 void StoreSplit(uint32_t linear, uint32_t value, uint16_t bytes) {
   for (uint16_t i = 0; i < bytes; ++i, ++linear) *WindowAt(linear) = uint8_t(value >> (8 * i));
@@ -55,9 +47,15 @@ void SetBank(uint16_t block) {
   const uint16_t position = shift < 16 ? uint16_t(block << shift) : 0;
   if (position == Screen.CurrentBank) return;
   Screen.CurrentBank = position;
-  // Both windows, so reads and writes see the same memory whichever one the adapter uses.
-  SetWindow(0, position);
-  SetWindow(1, position);
+  // Both windows, so reads and writes see the same memory whichever one the adapter uses:
+  // window A (BL = 0), then window B, through one record of registers.
+  pc::Registers r;
+  for (uint16_t window = 0; window < 2; ++window) {
+    r.ax = 0x4F05;
+    r.bx = window;  // BH = 00h: set the position
+    r.dx = position;
+    pc::Int10(r);
+  }
 }
 
 uint8_t* WindowAt(uint32_t linear) {

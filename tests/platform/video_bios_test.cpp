@@ -320,7 +320,9 @@ TEST_F(PlatformTest, AStoreOutsideTheGuardedWindowFaults) {
   EXPECT_DEATH(window[-1] = 3, "");
 }
 
-TEST_F(PlatformTest, WindowGetAndCount) {
+// 4F05h: BH = 1 gets a position; a window other than A and B is refused and moves nothing;
+// an adapter without VBE answers nothing and keeps its window.
+TEST_F(PlatformTest, WindowGetCountAndRefusals) {
   SetWindow(0, 9);
   Registers r;
   r.ax = 0x4F05;
@@ -328,6 +330,26 @@ TEST_F(PlatformTest, WindowGetAndCount) {
   pc::Int10(r);
   EXPECT_EQ(r.dx, 9);
   EXPECT_EQ(video().window_calls(), 2u);
+  uint8_t* const at_nine = pc::VideoWindow();
+
+  r = {};
+  r.ax = 0x4F05;
+  r.bx = 2;  // BH = 0: set, window "C"
+  r.dx = 3;
+  pc::Int10(r);
+  EXPECT_EQ(r.ax, 0x014F);
+  EXPECT_EQ(video().window_calls(), 2u);
+  EXPECT_EQ(pc::VideoWindow(), at_nine);
+
+  Boot(Adapter().NoVbe());
+  uint8_t* const at_zero = pc::VideoWindow();
+  r = {};
+  r.ax = 0x4F05;
+  r.dx = 3;  // set window A
+  pc::Int10(r);
+  EXPECT_EQ(r.ax, 0x4F05) << "status untouched";
+  EXPECT_EQ(video().window_calls(), 0u);
+  EXPECT_EQ(pc::VideoWindow(), at_zero);
 }
 
 TEST_F(PlatformTest, DisplayStart) {
