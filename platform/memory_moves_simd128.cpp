@@ -47,11 +47,24 @@ size_t CopyWordsMaskedSimd128(uint8_t* to, const uint8_t* from, size_t words, ui
   return i;
 }
 
-// Four groups per shuffle, sixteen per step; the loads read 4 bytes beyond the 12 they use,
-// so the steps stop while 16 bytes remain.
+// Four groups per shuffle, thirty-two per step, then sixteen: fewer steps for the engine's own
+// checks and counters of each. The loads read 4 bytes beyond the 12 they use, so the steps
+// stop while 16 bytes remain.
 size_t CopyTriplesToWordsSimd128(uint8_t* to, const uint8_t* from, size_t count) {
   const v128_t spread = wasm_i8x16_make(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   size_t i = 0;
+  for (; i + 34 <= count; i += 32, from += 96, to += 128) {
+    const v128_t a = Load(from), b = Load(from + 12), c = Load(from + 24), d = Load(from + 36);
+    const v128_t e = Load(from + 48), f = Load(from + 60), g = Load(from + 72), h = Load(from + 84);
+    Store(to, wasm_i8x16_swizzle(a, spread));
+    Store(to + 16, wasm_i8x16_swizzle(b, spread));
+    Store(to + 32, wasm_i8x16_swizzle(c, spread));
+    Store(to + 48, wasm_i8x16_swizzle(d, spread));
+    Store(to + 64, wasm_i8x16_swizzle(e, spread));
+    Store(to + 80, wasm_i8x16_swizzle(f, spread));
+    Store(to + 96, wasm_i8x16_swizzle(g, spread));
+    Store(to + 112, wasm_i8x16_swizzle(h, spread));
+  }
   for (; i + 18 <= count; i += 16, from += 48, to += 64) {
     const v128_t a = Load(from), b = Load(from + 12), c = Load(from + 24), d = Load(from + 36);
     Store(to, wasm_i8x16_swizzle(a, spread));
