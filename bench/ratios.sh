@@ -47,7 +47,7 @@ turns_csv=${csv%.csv}.turns.csv
 # line whose maximum is - is shown beside the goals, not judged.
 goals='
 1.1|ClearScreen @x32 / memset of the page|BM_Turns_ClearScreen_Memset/@
--|(no goal) our fill of the page in 64 KB pieces, no window / memset of the page, @|BM_Turns_PieceFills_Memset/@
+-|(no goal) our fill of @x32 in 64 KB pieces, no window / memset|BM_Turns_PieceFills_Memset/@
 1.2|FillBox 640x480x32 / memset of the page|BM_Turns_FillBox_Memset/0/639
 1.2|FillBox 600x480 on 640x480x32 / memset of the whole page|BM_Turns_FillBox_Memset/20/619
 -|(no goal) memset of those 480 rows / memset of the whole page|BM_Turns_MemsetRows_Memset
