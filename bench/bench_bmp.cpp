@@ -116,11 +116,14 @@ BENCHMARK(BM_Turns_LoadImage_Sdl_HostFile)->Args({640, 480});
 // The memory floor of the same work: the file's pixel rows, already in memory, turned into
 // the words of a page of the picture's size (bottom row first, as the file holds them) with the
 // lanes the loader uses, with no file layer, no machine and no window. It moves the same bytes,
-// so its time per pixel across sizes is what the caches alone make of this work.
+// so its time per pixel across sizes is what the caches alone make of this work. In screen
+// order it takes the rows as LoadImage draws them, from the top of the screen down, and so
+// reads the file's rows from the last one back.
 class BareConversion {
  public:
-  BareConversion(const std::filesystem::path& file, int w, int h)
-      : bytes_(bench::FileBytes(file)),
+  BareConversion(const std::filesystem::path& file, int w, int h, bool screen_order = false)
+      : screen_order_(screen_order),
+        bytes_(bench::FileBytes(file)),
         w_(w),
         h_(h),
         stride_((size_t(w) * 3 + 3) & ~size_t(3)),
@@ -128,14 +131,17 @@ class BareConversion {
         page_(size_t(w) * h * 4) {}
   bool whole() const { return offset_ + stride_ * size_t(h_) <= bytes_.size(); }
   void operator()() {
-    for (int y = 0; y < h_; ++y)
+    for (int i = 0; i < h_; ++i) {
+      const int y = screen_order_ ? h_ - 1 - i : i;  // the file's row
       pc::CopyTriplesToWords(page_.data() + size_t(h_ - 1 - y) * w_ * 4,
                              bytes_.data() + offset_ + size_t(y) * stride_, size_t(w_));
+    }
     benchmark::DoNotOptimize(page_.data());
     benchmark::ClobberMemory();
   }
 
  private:
+  bool screen_order_;
   bench::Bytes bytes_;
   int w_, h_;
   size_t stride_, offset_;
@@ -164,6 +170,18 @@ void BM_Turns_LoadImage_Floor(benchmark::State& state) {
   bench::TakeTurns(state, load, convert);
 }
 BENCHMARK(BM_Turns_LoadImage_Floor)->Apply(bench::EachSize);
+
+// The floor in screen order against the floor: what LoadImage's order of the rows alone costs.
+void BM_Turns_FloorOrder(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const std::filesystem::path& file = BitmapFile(w, h);
+  if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
+  BareConversion screen_order(file, w, h, true);
+  BareConversion convert(file, w, h);
+  if (!convert.whole()) return state.SkipWithError("a cut bitmap");
+  bench::TakeTurns(state, screen_order, convert);
+}
+BENCHMARK(BM_Turns_FloorOrder)->Apply(bench::EachSize);
 
 void BM_Peer_StbBmp24(benchmark::State& state) {
   const std::filesystem::path& file = BitmapFile(640, 480);

@@ -46,7 +46,8 @@ all_met() {
                  BM_Peer_Memcpy_Page; do
       echo "$bench/$size $((pixels * 10)) ns"
     done
-    for bench in ClearScreen_Memset PieceFills_Memset LoadImage_Floor LoadGif_Giflib ScanOut_Memcpy; do
+    for bench in ClearScreen_Memset PieceFills_Memset LoadImage_Floor FloorOrder LoadGif_Giflib \
+                 ScanOut_Memcpy; do
       echo "turns BM_Turns_$bench/$size 100 1000 0.1"
     done
   done
@@ -128,8 +129,8 @@ rm "$work/no_turns.turns.csv"
 judge no_turns
 status=$?
 [ $status -eq 1 ] || fail "no turns: status $status, not 1"
-[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 32 ] ||
-  fail "no turns: not the 25 goals and the seven lines without one unmeasured: $(cat "$work/no_turns.out")"
+[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 36 ] ||
+  fail "no turns: not the 25 goals and the eleven lines without one unmeasured: $(cat "$work/no_turns.out")"
 
 [ $failures -eq 0 ] && echo "ratios table: every case as expected"
 exit $((failures != 0))
