@@ -262,7 +262,7 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   const uint64_t key = draw_runs::CurrentKey();
   const uint8_t* last = rows.data() + size_t(count - 1) * stride + run->skipped * 3;
   // The rows go down through the buffer, against the way the processor's own prefetch runs
-  // ahead: the next row's bytes are asked for while this one is drawn. Rows of a few MB gain
+  // ahead: the next row's bytes are asked for while this one is drawn. Rows up to a few MB gain
   // nothing from the hints, which take a load slot per line: by turns against the bare
   // conversion they cost a sixth at 640x480 (0.9 MB of rows) and nothing at 1024x768 (2.4 MB),
   // and save a quarter at 2048x1536 (9.4 MB).

@@ -10,8 +10,8 @@
 // characters; single indices stand in front of the output, one byte each. The rows are handed
 // on from the buffer itself, before every sub-block is read (where the host may show the
 // screen, which then holds every finished row, as if each had gone out when it was finished)
-// and when the image ends. When the buffer fills up, the last part of the output moves to its front, and
-// the strings of entries that lay before that part are gathered in front of it.
+// and when the image ends. When the buffer fills up, the last part of the output moves to its
+// front, and the strings of entries that lay before that part are gathered in front of it.
 //
 // The prefix and suffix of each entry lie apart, for the general steps (the prefix chain and
 // the output stack); they take the rest: clear and end codes, codes not yet defined, the first

@@ -130,19 +130,6 @@ void Vbe(VideoAdapter::State& s, Registers& r) {
       r.bx = s.mode;
       r.ax = kVbeOk;
       return;
-    case 0x05:  // 4F05h — window control
-      if (r.bl() > 1) {
-        r.ax = kVbeFailed;
-        return;
-      }
-      ++s.window_calls;
-      if (r.bh() == 0) {
-        PositionWindow(s, r.bl(), r.dx);
-      } else {
-        r.dx = s.window_position[r.bl()];
-      }
-      r.ax = kVbeOk;
-      return;
     case 0x07:  // 4F07h — display start
       if (r.bl() == 0x00 || r.bl() == 0x80) {
         s.display_start_x = r.cx;
@@ -167,8 +154,23 @@ void Vbe(VideoAdapter::State& s, Registers& r) {
 
 namespace {
 
-// Every function but the window's positioning. Kept out of line, so that the positioning's
-// path saves none of the registers these need.
+// 4F05h — window control: BH = 00h sets the position of window BL (A or B), 01h gets it.
+inline void WindowControl(VideoAdapter::State& s, Registers& r) {
+  if (r.bl() > 1) {
+    r.ax = kVbeFailed;
+    return;
+  }
+  ++s.window_calls;
+  if (r.bh() == 0) {
+    PositionWindow(s, r.bl(), r.dx);
+  } else {
+    r.dx = s.window_position[r.bl()];
+  }
+  r.ax = kVbeOk;
+}
+
+// Every function but window control. Kept out of line, so that window control's path saves
+// none of the registers these need.
 __attribute__((noinline)) void OtherFunctions(VideoAdapter::State& s, Registers& r) {
   if (r.ah() == 0x4F) {
     if (s.config.has_vbe) Vbe(s, r);
@@ -207,15 +209,10 @@ __attribute__((noinline)) void OtherFunctions(VideoAdapter::State& s, Registers&
 void VideoAdapter::Int10(Registers& r) {
   SafePoint();
   State& s = *state_;
-  // 4F05h with BH = 00h: the call the drawing routines make at every block end, right after
-  // a fill whose stores are still on their way, where every store of the call waits behind
+  // Window control first: the drawing routines call it at every block end, right after a
+  // fill whose stores are still on their way, where every store of the call waits behind
   // them. It takes the fewest steps.
-  if (r.ax == 0x4F05 && r.bx <= 1 && s.config.has_vbe) {
-    ++s.window_calls;
-    PositionWindow(s, r.bl(), r.dx);
-    r.ax = kVbeOk;
-    return;
-  }
+  if (r.ax == 0x4F05 && s.config.has_vbe) return WindowControl(s, r);
   OtherFunctions(s, r);
 }
 
