@@ -360,7 +360,8 @@ TEST_P(ScanLineAgainstPixels, IndexRowsDrawAsConvertedScanLinesWould) {
 // row first, drawn partly above, inside and below a clip rectangle that also cuts the runs on
 // both sides, ends in either order, with and without a key, on every depth; the window is left
 // on the block the plain way leaves it on. A block shorter than its rows draws nothing. The
-// last block holds over 4 MB of rows, which are drawn one at a time with prefetch hints.
+// blocks of 300 and 2200 rows hold over 512 KB of rows, which are drawn one at a time with
+// prefetch hints; the others are drawn without.
 TEST_P(ScanLineAgainstPixels, BlocksOfBottomUpRowsDrawAsEachRowWould) {
   struct Block {
     int16_t y, x1, x2;
