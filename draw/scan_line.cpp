@@ -253,7 +253,7 @@ constexpr bool kPrefetchHints = true;
 
 void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> rows,
                     size_t stride, int32_t count) {
-  constexpr size_t kPrefetchedRowsFrom = size_t(512) << 10;
+  constexpr size_t kPrefetchedRowsFrom = size_t(1) << 20;
   const unsigned bpp = ConvertedPixelBytes();
   if (bpp == 0 || count <= 0 || stride == 0 || rows.size() / stride < size_t(count)) return;
   // The columns are the same on every row: clipped once, on a row inside the clip rectangle.
@@ -262,12 +262,13 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   const uint64_t key = draw_runs::CurrentKey();
   const uint8_t* last = rows.data() + size_t(count - 1) * stride + run->skipped * 3;
   // The rows go down through the buffer, against the way the processor's own prefetch runs
-  // ahead: once they outgrow half of a level 2 cache of 1 MB and come from further out, the
-  // next row's bytes are asked for while this one is drawn. The hints take a load slot per
-  // line, and what they gain depends on how busy the caches are. By turns against the bare
-  // conversion, LoadImage went from 1.17-1.20 to 1.09-1.10 at 640x480 (0.9 MB of rows) and
-  // from 1.16-1.21 to 1.08-1.11 at 1024x768 (2.4 MB) with them; other runs have seen them
-  // cost up to a sixth at 640x480. At 2048x1536 (9.4 MB) they save a quarter.
+  // ahead: once they outgrow a level 2 cache of 1 MB, the next row's bytes are asked for while
+  // this one is drawn. The hints take a load slot per line, and what they gain depends on how
+  // busy the caches are. By turns against the bare conversion, in nine rounds of the builds
+  // with and without them, LoadImage at 1024x768 (2.4 MB of rows) went from 1.11-1.21 to
+  // 1.04-1.17 with them, and at 2048x1536 (9.4 MB) they save a quarter. At 640x480 (0.9 MB)
+  // they took it from 1.17-1.20 to 1.09-1.15 in six rounds and from 1.14-1.17 to 1.19-1.25 in
+  // the next three, so rows that fit in the cache go without.
   const bool prefetch = kPrefetchHints && size_t(count) * stride > kPrefetchedRowsFrom;
   const size_t bytes = run->pixels * bpp;
   // Unkeyed rows that end inside the block the window shows are converted straight into it:

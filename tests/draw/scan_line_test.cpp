@@ -360,8 +360,7 @@ TEST_P(ScanLineAgainstPixels, IndexRowsDrawAsConvertedScanLinesWould) {
 // row first, drawn partly above, inside and below a clip rectangle that also cuts the runs on
 // both sides, ends in either order, with and without a key, on every depth; the window is left
 // on the block the plain way leaves it on. A block shorter than its rows draws nothing. The
-// blocks of 300 and 2200 rows hold over 512 KB of rows, which are drawn one at a time with
-// prefetch hints; the others are drawn without.
+// last block holds over 1 MB of rows, which are drawn one at a time with prefetch hints.
 TEST_P(ScanLineAgainstPixels, BlocksOfBottomUpRowsDrawAsEachRowWould) {
   struct Block {
     int16_t y, x1, x2;
