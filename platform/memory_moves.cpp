@@ -172,19 +172,40 @@ __attribute__((target("ssse3"))) void CopyTriplesToWordsSsse3(uint8_t* to, const
   CopyTriplesToWordsPlain(to + 4 * i, from + 3 * i, count - i);
 }
 
-// Eight groups per step: 24 bytes of a 32-byte load, their words moved so that groups 0-3
-// and 4-7 start the two 16-byte halves, then the shuffle of each half as above.
+// Groups 0-3 from bytes 4-15 of the 32 at `at`, groups 4-7 from bytes 16-27: see below.
+__attribute__((target("avx2"), always_inline)) inline __m256i SpreadEightTriples(
+    const uint8_t* at, __m256i spread) {
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), spread);
+}
+
+// Eight groups per shuffle, read by one 32-byte load that starts 4 bytes before them: groups
+// 0-3 are then bytes 4-15 of its low half and groups 4-7 bytes 0-11 of its high half, so each
+// half is spread by its own shuffle with no move across the halves. The first four groups
+// go through a 16-byte shuffle (the load may not start before the run), then three loads a
+// step, then one; the last groups go the SSSE3 way. Against the loop of one move across
+// the halves and one shuffle a load, by turns on 640x480 rows (an AMD Zen): 0.82-0.95 of its
+// time.
 __attribute__((target("avx2"))) void CopyTriplesToWordsAvx2(uint8_t* to, const uint8_t* from,
                                                             size_t count) {
-  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+  if (3 * count < 32) return CopyTriplesToWordsSsse3(to, from, count);
+  const __m128i spread_first = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                   _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
+                                    spread_first));
+  const __m256i spread = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1,
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  size_t i = 0;
-  for (; 3 * i + 32 <= 3 * count; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 3 * i));
-    const __m256i groups = _mm256_permutevar8x32_epi32(v, halves);
+  size_t i = 4;
+  for (; 3 * i + 28 + 48 <= 3 * count; i += 24) {
+    const __m256i a = SpreadEightTriples(from + 3 * i - 4, spread);
+    const __m256i b = SpreadEightTriples(from + 3 * i + 20, spread);
+    const __m256i c = SpreadEightTriples(from + 3 * i + 44, spread);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i), a);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i + 32), b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i + 64), c);
+  }
+  for (; 3 * i + 28 <= 3 * count; i += 8) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * i),
-                        _mm256_shuffle_epi8(groups, spread));
+                        SpreadEightTriples(from + 3 * i - 4, spread));
   }
   CopyTriplesToWordsSsse3(to + 4 * i, from + 3 * i, count - i);
 }
@@ -479,7 +500,9 @@ const Lanes kBestLanes = DetectLanes();
 bool LanesAvailable(Lanes lanes) {
   if (lanes == Lanes::kPlain) return true;
   if (lanes == Lanes::kSimd128) {
-#if VORN_SIMD128_LANES
+#if VORN_SIMD128_LANES && VORN_X86_LANES
+    return __builtin_cpu_supports("avx");  // natively they are built for AVX
+#elif VORN_SIMD128_LANES
     return true;
 #else
     return false;
