@@ -1,7 +1,8 @@
 // The copies and fills of memory_moves.h in WebAssembly's 128-bit lanes (SIMD128): the lanes
 // of the web build (compiled with -msimd128). Natively they are built only where SIMDe is
-// installed, which renders the same intrinsics in x86 lanes, so that the tests hold them
-// against the plain loops like the x86 ones; memory_moves.cpp picks them for Lanes::kSimd128.
+// installed, which renders the same intrinsics in x86 lanes (AVX's 128-bit instructions, on
+// x86-64), so that the tests hold them against the plain loops like the x86 ones and the web
+// benchmark can time them beside those; memory_moves.cpp picks them for Lanes::kSimd128.
 #pragma once
 
 #include <cstddef>

@@ -5,11 +5,14 @@
 // compilation of the WebAssembly with optimised code (V8 does so for hot functions only). For
 // a 24-bit bitmap it then times its bare conversion the same way: the file's pixel bytes
 // turned into 32-bit words in a buffer, one CopyTriplesToWords a row, with no file layer and
-// no video window (the floor of a load). The same source is built natively (bench,
+// no video window (the floor of a load); natively, where the web build's 128-bit lanes are
+// built too (SIMDe), by turns with the same conversion in those lanes, the floor of the web
+// build's loads on this processor. The same source is built natively (bench,
 // -DVORN_BENCH=ON) and as WebAssembly in the web build, run under node, so the web build's
 // loader can be compared with the native one on the same picture (bench/web_load_ratio.sh).
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     }
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("LoadImage %s: median %.3f ms, fastest %.3f ms (%d runs)\n", argv[1],
+  std::printf("LoadImage %s: median %.4f ms, fastest %.4f ms (%d runs)\n", argv[1],
               ms[ms.size() / 2], ms.front(), runs);
   const bool headers = bytes.size() >= 54;
   const int32_t width = headers ? int32_t(bytes[18] | bytes[19] << 8 | bytes[20] << 16) : 0;
@@ -80,21 +83,44 @@ int main(int argc, char** argv) {
   const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
   if (headers && bytes[28] == 24 && width > 0 && height > 0 &&
       offset + stride * size_t(height) <= bytes.size()) {
-    std::vector<uint8_t> words(size_t(width) * size_t(height) * 4);
-    std::vector<double> bare;
-    for (int i = -runs; i < runs; ++i) {
-      const auto start = std::chrono::steady_clock::now();
+    // The words start on a 64-byte line, as video memory does on both sides.
+    std::vector<uint8_t> buffer(size_t(width) * size_t(height) * 4 + 63);
+    uint8_t* const words = buffer.data() + (-reinterpret_cast<uintptr_t>(buffer.data()) & 63);
+    // Natively, the web build's lanes too where they are built (SIMDe), by turns with the
+    // native ones: how much of the web build's time its narrower lanes take.
+    std::vector<pc::Lanes> lanes = {pc::kBestLanes};
+    if (pc::kBestLanes != pc::Lanes::kSimd128 && pc::LanesAvailable(pc::Lanes::kSimd128)) {
+      lanes.push_back(pc::Lanes::kSimd128);
+    }
+    auto convert = [&](pc::Lanes with) {
       for (int32_t row = 0; row < height; ++row) {
         const uint8_t* pixels = bytes.data() + offset + size_t(height - 1 - row) * stride;
-        pc::CopyTriplesToWords(words.data() + size_t(row) * size_t(width) * 4, pixels,
-                               size_t(width));
+        pc::CopyTriplesToWords(words + size_t(row) * size_t(width) * 4, pixels, size_t(width),
+                               with);
       }
-      const auto end = std::chrono::steady_clock::now();
-      if (i >= 0) bare.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    };
+    std::vector<std::vector<double>> bare(lanes.size());
+    constexpr int kTurns = 10;
+    for (int turn = -1; turn < kTurns; ++turn) {  // turn -1 warms, untimed
+      for (size_t l = 0; l < lanes.size(); ++l) {
+        const int count = turn < 0 ? runs : (runs + kTurns - 1) / kTurns;
+        for (int i = 0; i < count; ++i) {
+          const auto start = std::chrono::steady_clock::now();
+          convert(lanes[l]);
+          const auto end = std::chrono::steady_clock::now();
+          if (turn >= 0) {
+            bare[l].push_back(std::chrono::duration<double, std::milli>(end - start).count());
+          }
+        }
+      }
     }
-    std::sort(bare.begin(), bare.end());
-    std::printf("bare conversion: median %.3f ms, fastest %.3f ms (%d runs)\n",
-                bare[bare.size() / 2], bare.front(), runs);
+    for (size_t l = 0; l < lanes.size(); ++l) {
+      std::vector<double>& times = bare[l];
+      std::sort(times.begin(), times.end());
+      std::printf("%s: median %.4f ms, fastest %.4f ms (%zu runs)\n",
+                  l == 0 ? "bare conversion" : "conversion in the web lanes",
+                  times[times.size() / 2], times.front(), times.size());
+    }
   }
 #ifdef __EMSCRIPTEN__
   // The page's build yields in its waits: one wait here gives this build the same Asyncify
