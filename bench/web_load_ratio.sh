@@ -33,8 +33,9 @@ for ((i = 0; i < rounds; ++i)); do
   "${pin[@]}" "$native" "$bitmap" "$runs" >>"$out/native"
   "${pin[@]}" node "$web" "$bitmap" "$runs" >>"$out/web"
 done
-# The median of the medians of the lines starting with $2 in file $1.
-medians() { grep "^$2" "$1" | sed -E 's/.*median ([0-9.]+) ms.*/\1/' | median; }
+# The medians of the lines starting with $2 in file $1, a line each, and their median.
+values() { { grep "^$2" "$1" || true; } | sed -E 's/.*median ([0-9.]+) ms.*/\1/'; }
+medians() { values "$1" "$2" | median; }
 echo "$(basename "$bitmap"), median of $rounds medians of $runs runs each${pin:+, on processor $core}:"
 for what in LoadImage "bare conversion"; do
   n=$(medians "$out/native" "$what")
@@ -44,8 +45,7 @@ for what in LoadImage "bare conversion"; do
     "$(awk -v w="$w" -v n="$n" 'BEGIN { printf "%.2f", w / n }')"
 done
 # The floor: each native round's conversion in the web lanes over its conversion in its own.
-floor=$(awk '/^bare conversion/ { n = $0; sub(/.*median /, "", n); sub(/ ms.*/, "", n) }
-  /^conversion in the web lanes/ { w = $0; sub(/.*median /, "", w); sub(/ ms.*/, "", w)
-    printf "%.4f\n", w / n }' "$out/native" | median)
+floor=$(paste <(values "$out/native" "bare conversion") \
+  <(values "$out/native" "conversion in the web lanes") | awk 'NF == 2 { print $2 / $1 }' | median)
 [ -n "$floor" ] && printf '  floor            the web lanes natively / the native lanes %.2f (median of the rounds)\n' "$floor"
 exit 0

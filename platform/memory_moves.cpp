@@ -161,14 +161,17 @@ __attribute__((target("avx2"))) void CopyWordsMaskedAvx2(uint8_t* to, const uint
 // Four groups per shuffle: bytes 0-2, 3-5, 6-8, 9-11 of a 16-byte load spread to the four
 // words, a 0 byte (index with the top bit set) after each. The loads read 4 bytes beyond the
 // 12 they use, so the loop stops while 16 bytes remain and the last groups go the plain way.
+__attribute__((target("ssse3"), always_inline)) inline void CopyFourTriplesToWords(
+    uint8_t* to, const uint8_t* from) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(v, spread));
+}
+
 __attribute__((target("ssse3"))) void CopyTriplesToWordsSsse3(uint8_t* to, const uint8_t* from,
                                                               size_t count) {
-  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   size_t i = 0;
-  for (; 3 * i + 16 <= 3 * count; i += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * i), _mm_shuffle_epi8(v, spread));
-  }
+  for (; 3 * i + 16 <= 3 * count; i += 4) CopyFourTriplesToWords(to + 4 * i, from + 3 * i);
   CopyTriplesToWordsPlain(to + 4 * i, from + 3 * i, count - i);
 }
 
@@ -188,10 +191,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i SpreadEightTriples
 __attribute__((target("avx2"))) void CopyTriplesToWordsAvx2(uint8_t* to, const uint8_t* from,
                                                             size_t count) {
   if (3 * count < 32) return CopyTriplesToWordsSsse3(to, from, count);
-  const __m128i spread_first = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                   _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
-                                    spread_first));
+  CopyFourTriplesToWords(to, from);
   const __m256i spread = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1,
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   size_t i = 4;
@@ -500,8 +500,8 @@ const Lanes kBestLanes = DetectLanes();
 bool LanesAvailable(Lanes lanes) {
   if (lanes == Lanes::kPlain) return true;
   if (lanes == Lanes::kSimd128) {
-#if VORN_SIMD128_LANES && VORN_X86_LANES
-    return __builtin_cpu_supports("avx");  // natively they are built for AVX
+#if VORN_SIMD128_LANES && VORN_SIMD128_FOR_AVX
+    return __builtin_cpu_supports("avx");  // SIMDe's rendering, compiled for AVX
 #elif VORN_SIMD128_LANES
     return true;
 #else
