@@ -17,6 +17,15 @@ function pageFolder(given) {
   return fs.existsSync(path.join(folder, 'vorn.wasm')) ? folder : null;
 }
 
+// Saves what `page` shows as NAME in the folder VORN_SCREENSHOTS names, made when it is
+// missing; nothing when it is unset.
+async function saveScreenshot(page, name) {
+  const folder = process.env.VORN_SCREENSHOTS;
+  if (!folder) return;
+  fs.mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: path.join(folder, name) });
+}
+
 // The browser the tests drive: VORN_BROWSER=firefox for Firefox, else Chromium.
 const browserName = process.env.VORN_BROWSER === 'firefox' ? 'firefox' : 'chrome';
 const browserCandidates = {
@@ -262,7 +271,7 @@ function testedPageFolder(given, chromiumOnly) {
 }
 
 module.exports = {
-  pageFolder, testedPageFolder, browserPath, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  pageFolder, testedPageFolder, browserPath, saveScreenshot, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint, kCursor, expectPicture, title, questions, questionScreen,
   expectScreen,
 };

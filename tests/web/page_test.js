@@ -20,6 +20,7 @@ const { test, before, after } = require('node:test');
 const {
   testedPageFolder, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
   differingPixels, pagePoint, kCursor, expectPicture, title, questionScreen, expectScreen,
+  saveScreenshot,
 } = require('./browser.js');
 
 const folder = testedPageFolder(process.argv[2]);
@@ -62,7 +63,7 @@ test('vorn: the title is VORN.BMP, one slide per press, F12 saves it, a key ends
   if (process.env.VORN_SCREENSHOTS) {
     await pointAt(page, 470, 400);
     await new Promise((resolve) => setTimeout(resolve, 300));
-    await page.screenshot({ path: path.join(process.env.VORN_SCREENSHOTS, 'web_page.png') });
+    await saveScreenshot(page, 'web_page.png');
   }
 
   for (let stage = 0; stage < 4; ++stage) {

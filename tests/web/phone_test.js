@@ -16,7 +16,7 @@ const { test, before, after } = require('node:test');
 
 const {
   testedPageFolder, startBrowser, waitFor, readBitmap, expectPicture, title, questions,
-  questionScreen, expectScreen,
+  questionScreen, expectScreen, saveScreenshot,
 } = require('./browser.js');
 
 const folder = testedPageFolder(process.argv[2], 'the phone emulation needs Chromium');
@@ -236,9 +236,7 @@ for (const [orientation, viewport] of [['upright', portrait], ['on its side', la
       }
       const result = [title, rating, 'PRESS ANY KEY TO CONTINUE...'].join('\n');
       await expectScreen(page, result, `${what}: the rating`);
-      if (n === 0 && viewport === portrait && process.env.VORN_SCREENSHOTS) {
-        await page.screenshot({ path: path.join(process.env.VORN_SCREENSHOTS, 'phone_vorntst.png') });
-      }
+      if (n === 0 && viewport === portrait) await saveScreenshot(page, 'phone_vorntst.png');
       assert.equal(await page.evaluate(() => window.vornPage.status), null, `${what}: it waits for a key`);
       // Any key ends it: a tap on the screen, or one of the keys.
       if (n % 2) {
@@ -290,9 +288,7 @@ test('vorn on a phone: one picture per tap on the button, and full screen', asyn
       shown.push(stage + 1);
     }
     assert.deepEqual(await page.evaluate(() => window.slides), [0, ...shown], 'a slide event per picture');
-    if (viewport === portrait && process.env.VORN_SCREENSHOTS) {
-      await page.screenshot({ path: path.join(process.env.VORN_SCREENSHOTS, 'phone_vorn.png') });
-    }
+    if (viewport === portrait) await saveScreenshot(page, 'phone_vorn.png');
     // Full screen: the screen fills the viewport, its picture the narrow side.
     const tapFullscreen = async () => page.touchscreen.tap(...await page.$eval('vorn-program .vorn-fullscreen', (t) => {
       const r = t.getBoundingClientRect();
