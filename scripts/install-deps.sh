@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libpng-dev libx11-dev
+  libseccomp-dev  # vorn-render confines each worker that draws a file
   console-setup-linux
 )
 # The manual pages are made from the programs' --help by help2man; CPack's DEB generator
@@ -21,6 +22,7 @@ test_packages=(
   tmux xvfb xdotool xauth x11-apps x11-utils imagemagick openbox
   libsdl2-image-dev libgif-dev giflib-tools netpbm libstb-dev
   libsimde-dev  # renders the web build's SIMD128 lanes natively, for their tests
+  tesseract-ocr tesseract-ocr-eng  # reads the page's text screen back, for its legibility tests
 )
 
 # The web build: Debian's emscripten (its JavaScript step needs node-acorn) and node; the
