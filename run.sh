@@ -4,7 +4,7 @@
 #   ./run.sh vorn [OPTION...]        the presentation, vorn, in a window
 #   ./run.sh web [PORT]              both in a web page (WebAssembly), served on 127.0.0.1
 #   ./run.sh web --export DIR        the page, both programs and the pictures written into DIR,
-#                                    for any static host (see the README for its MIME types)
+#                                    for any static host (docs/web-page.md gives its MIME types)
 # The options go to the program (--help lists them). The program runs in the folder
 # ./run.sh was started from, so vorn's F12 screenshots land there. Standard input and output
 # are the program's alone: the installation and the build read no input and report on stderr,

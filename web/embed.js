@@ -1,4 +1,4 @@
-// The one script a page loads to show VORN or VORNTST (see the README's "In any page"):
+// The one script a page loads to show VORN or VORNTST (see docs/web-page.md, "In any page"):
 //
 //   <script src="vorn/embed.js"></script>
 //   <vorn-program program="vorntst"></vorn-program>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from a build: the five slides as vorn shows them (each bitmap
+# Makes the pictures of the README and docs/ from a build: the five slides as vorn shows them (each bitmap
 # loaded by the kit's own loader through vorn-render), vorn's window on the title picture
 # (under a private Xvfb display), the questionnaire's first screen (vorntst in tmux), the
 # web page on the title picture and both programs on a phone (taken by the browser tests, from

@@ -81,19 +81,19 @@ status=$?
   || fail "window consumer without a display: status $status, said: $out"
 echo "ok: find_package(vorn COMPONENTS window) links vorn::window"
 
-# The README's example, exactly as the README shows it: it draws, loads a picture from drive C:
-# (the current folder) and saves the screen.
-readme_example="$consumer_build/readme_example"
-mkdir -p "$readme_example"
+# The library page's example, exactly as docs/library.md shows it: it draws, loads a picture
+# from drive C: (the current folder) and saves the screen.
+guide_example="$consumer_build/guide_example"
+mkdir -p "$guide_example"
 awk '/^<!-- examples\/draw_and_save.cpp -->$/ {found = 1; next}
      found && /^```cpp$/ {inside = 1; next}
      inside && /^```$/ {exit}
-     inside {print}' "$here/../../README.md" >"$readme_example/from_readme.cpp"
-cmp -s "$readme_example/from_readme.cpp" "$here/../../examples/draw_and_save.cpp" \
-  || fail "the README's example differs from examples/draw_and_save.cpp"
-configure_and_build "README example" "$here/../../examples" "$readme_example/build" \
+     inside {print}' "$here/../../docs/library.md" >"$guide_example/from_guide.cpp"
+cmp -s "$guide_example/from_guide.cpp" "$here/../../examples/draw_and_save.cpp" \
+  || fail "docs/library.md's example differs from examples/draw_and_save.cpp"
+configure_and_build "the library page's example" "$here/../../examples" "$guide_example/build" \
   -DCMAKE_PREFIX_PATH="$prefix"
-# run_example NAME PROGRAM FOLDER: runs the README's example in FOLDER on G.BMP, and checks
+# run_example NAME PROGRAM FOLDER: runs the library page's example in FOLDER on G.BMP, and checks
 # the screen it saves: its background, and the picture at the place it was loaded to.
 run_example() {
   local name=$1 program=$2 folder=$3
@@ -107,11 +107,11 @@ run_example() {
     [ "$(at 340,240)" = "$picture" ] || fail "$name: the picture shows $(at 340,240), not $picture"
   fi
 }
-run_example "the README's example" "$readme_example/build/draw_and_save" "$readme_example"
-echo "ok: the README's example builds against the installed kit and saves its screen"
+run_example "the library page's example" "$guide_example/build/draw_and_save" "$guide_example"
+echo "ok: the library page's example builds against the installed kit and saves its screen"
 
 # A plain Makefile, with pkg-config finding the installed kit: the graphics consumer and the
-# README's example, built and run.
+# library page's example, built and run.
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 found=$(pkg-config --variable=pcfiledir vorn)
 [ "$found" = "$prefix/$libdir/pkgconfig" ] || fail "pkg-config finds vorn.pc in '$found'"
@@ -127,8 +127,8 @@ fi
 make -C "$made" -f "$here/vorn_consumer_make/Makefile" -j 2 "${make_flags[@]}" \
   >"$made.log" 2>&1 || { tail -n 40 "$made.log"; fail "the Makefile consumers: make"; }
 "$made/consumer" || fail "the Makefile consumer's drawing"
-run_example "the README's example by pkg-config" "$made/draw_and_save" "$made"
-echo "ok: a plain Makefile builds and runs the graphics consumer and the README's example by pkg-config"
+run_example "the library page's example by pkg-config" "$made/draw_and_save" "$made"
+echo "ok: a plain Makefile builds and runs the graphics consumer and the library page's example by pkg-config"
 
 # The kit as a subdirectory of another project, from a checkout in a folder named vorn, with
 # its programs built too: the program vorn and the folder vorn no longer meet.

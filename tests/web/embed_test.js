@@ -1,5 +1,5 @@
-// Both programs inside a page of someone else's, in headless Chromium: the README's host page
-// (examples/web/, as the README quotes it) served from a sub-path with the kit exported
+// Both programs inside a page of someone else's, in headless Chromium: the host page of
+// docs/web-page.md (examples/web/, as that page quotes it) served from a sub-path with the kit exported
 // beside it (web/export_page.cmake, what ./run.sh web --export runs), once as it is and once
 // under a strict Content-Security-Policy. VORNTST is answered by its on-screen keys and the
 // page gets its result and end; VORN advances by clicks and reports each slide; neither
@@ -27,16 +27,16 @@ const root = path.join(__dirname, '../..');
 const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
                "object-src 'none'; base-uri 'none'";
 
-// The README's block of the file `name`, which must be the example as it is in examples/.
-function readmeBlock(name) {
-  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+// The web page guide's block of the file `name`, which must be the example as it is in examples/.
+function guideBlock(name) {
+  const readme = fs.readFileSync(path.join(root, 'docs/web-page.md'), 'utf8');
   const marker = `<!-- ${name} -->\n`;
   const at = readme.indexOf(marker);
-  assert.ok(at >= 0, `the README quotes ${name}`);
+  assert.ok(at >= 0, `docs/web-page.md quotes ${name}`);
   const block = readme.slice(at + marker.length).match(/^```[a-z]*\n([\s\S]*?)^```$/m);
-  assert.ok(block, `a code block after the README's marker of ${name}`);
+  assert.ok(block, `a code block after docs/web-page.md's marker of ${name}`);
   assert.equal(block[1], fs.readFileSync(path.join(root, name), 'utf8'),
-               `the README's ${name} is the example's`);
+               `docs/web-page.md's ${name} is the example's`);
   return block[1];
 }
 
@@ -47,8 +47,8 @@ let session;
 
 before(async () => {
   fs.mkdirSync(site);
-  fs.writeFileSync(path.join(site, 'host.html'), readmeBlock('examples/web/host.html'));
-  fs.writeFileSync(path.join(site, 'host.js'), readmeBlock('examples/web/host.js'));
+  fs.writeFileSync(path.join(site, 'host.html'), guideBlock('examples/web/host.html'));
+  fs.writeFileSync(path.join(site, 'host.js'), guideBlock('examples/web/host.js'));
   execFileSync('cmake', [`-DFROM=${folder}`, `-DTO=${exported}`, '-P',
                          path.join(root, 'web/export_page.cmake')], { stdio: 'pipe' });
   const strict = { 'Content-Security-Policy': policy };
