@@ -45,6 +45,7 @@ struct DosFileTable::State {
   };
   std::map<char, fs::path> drives;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> memory_files;
+  std::map<std::string, int> descriptor_files;
   std::array<std::optional<OpenFile>, kMaxOpenFiles> open;
 
   OpenFile* Find(int16_t file) {
@@ -178,6 +179,14 @@ void AddMemoryFile(std::string_view dos_name, std::vector<uint8_t> bytes) {
       std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
+void AddDescriptorFile(std::string_view dos_name, int descriptor) {
+  Files().descriptor_files[MemoryKey(dos_name)] = descriptor;
+}
+
+void ForgetDescriptorFile(std::string_view dos_name) {
+  Files().descriptor_files.erase(MemoryKey(dos_name));
+}
+
 DosOpenResult DosOpen(std::string_view dos_name) {
   SafePoint();
   DosFileTable::State& s = Files();
@@ -188,6 +197,14 @@ DosOpenResult DosOpen(std::string_view dos_name) {
 
   if (auto it = s.memory_files.find(MemoryKey(dos_name)); it != s.memory_files.end()) {
     *free_slot = DosFileTable::State::OpenFile{it->second, nullptr, 0};
+    return {DosOpenStatus::kOpened, number};
+  }
+  if (auto it = s.descriptor_files.find(MemoryKey(dos_name)); it != s.descriptor_files.end()) {
+    std::unique_ptr<HostFile> host;
+    if (HostFile::Adopt(it->second, host) != HostFile::OpenResult::kOpened) {
+      return {DosOpenStatus::kFailed, 0};
+    }
+    *free_slot = DosFileTable::State::OpenFile{nullptr, std::move(host), 0};
     return {DosOpenStatus::kOpened, number};
   }
 

@@ -44,6 +44,10 @@ void DosClose(int16_t file);
 void SetDriveFolder(char drive, const std::filesystem::path& folder);
 // An in-memory file visible under a DOS name (fuzzing and tests); replaces the host file.
 void AddMemoryFile(std::string_view dos_name, std::vector<uint8_t> bytes);
+// A host file already open, visible under a DOS name until forgotten; each open reads through
+// a copy of the descriptor, which stays the caller's (a worker that may open no file itself).
+void AddDescriptorFile(std::string_view dos_name, int descriptor);
+void ForgetDescriptorFile(std::string_view dos_name);
 // The host path a DOS name maps to (empty when it cannot be mapped).
 std::filesystem::path HostPath(std::string_view dos_name);
 

@@ -16,6 +16,16 @@ HostFile::OpenResult HostFile::Open(const std::filesystem::path& path,
   // Without blocking: a named pipe must not hold the open up; it fails as no file below.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return errno == ENOENT ? OpenResult::kMissing : OpenResult::kFailed;
+  return OpenDescriptor(descriptor, file);
+}
+
+HostFile::OpenResult HostFile::Adopt(int descriptor, std::unique_ptr<HostFile>& file) {
+  const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return OpenResult::kFailed;
+  return OpenDescriptor(copy, file);
+}
+
+HostFile::OpenResult HostFile::OpenDescriptor(int descriptor, std::unique_ptr<HostFile>& file) {
   struct stat about {};
   if (::fstat(descriptor, &about) != 0 || !S_ISREG(about.st_mode) ||
       uint64_t(about.st_size) > UINT32_MAX) {

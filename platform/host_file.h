@@ -23,6 +23,9 @@ class HostFile {
   // Opens `path` read-only; kMissing when no such file exists (nothing is created), kFailed
   // when it cannot be read as a file (a folder, a device, no permission, 4 GiB or more).
   static OpenResult Open(const std::filesystem::path& path, std::unique_ptr<HostFile>& file);
+  // The same over a descriptor opened elsewhere (e.g. handed over by another process), which
+  // stays the caller's: the file reads through a copy of it.
+  static OpenResult Adopt(int descriptor, std::unique_ptr<HostFile>& file);
 
   ~HostFile();
   HostFile(const HostFile&) = delete;
@@ -36,6 +39,8 @@ class HostFile {
 
  private:
   HostFile(int descriptor, uint32_t length) : descriptor_(descriptor), length_(length) {}
+  // Takes `descriptor` over: a regular file under 4 GiB is kept, anything else closed.
+  static OpenResult OpenDescriptor(int descriptor, std::unique_ptr<HostFile>& file);
   // Up to buffer.size() bytes from `position` from the disk.
   uint32_t ReadFromDisk(uint32_t position, std::span<uint8_t> buffer);
 

@@ -338,7 +338,7 @@ TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(FirstLine(help.out),
-            "usage: vorn-render [--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png");
+            "usage: vorn-render [--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png");
   for (const char* option : {"\n  --mode WxHxD ", "\n  --at X,Y ", "\n  --help ", "\n  --version "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   // The usage after a refused command line is the one --help shows.
@@ -582,7 +582,7 @@ TEST_F(VornRenderBatchTest, HelpShowsBothFormsAndTheExitStatuses) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(help.out.find('\n') + 1, help.out.find('\n', help.out.find('\n') + 1) -
                                                         help.out.find('\n')),
-            "   or: vorn-render [--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] "
+            "   or: vorn-render [--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] "
             "[--report FILE] --out DIR INPUT...\n");
   for (const char* entry : {"\n  --out DIR ", "\n  -j, --jobs N ", "\n  --timeout SECONDS ",
                             "\n  --report FILE ", "\n\nExit status:\n  0  ", "\n  1  ",

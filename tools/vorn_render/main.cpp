@@ -1,13 +1,14 @@
 // vorn-render: draws one picture file with the kit's own loaders on a headless machine and
 // writes the visible page as a PNG; with --out, many files (batch.h).
 //
-//   vorn-render [--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png
-//   vorn-render [--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] [--report FILE]
+//   vorn-render [--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png
+//   vorn-render [--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE]
 //               --out DIR INPUT...
 //
 // The mode (default 640x480x32) is set through the mode module and cleared to black; INPUT is
 // loaded at X,Y (default 0,0) by the entry point for its extension: .bmp, .ico and .cur by
-// LoadImage, .pcx by LoadPcx, .gif by LoadGif. A host path is read through its folder as the
+// LoadImage, .pcx by LoadPcx, .gif by LoadGif. With --fit the screen is made to the picture's
+// size at the mode's depth and the picture drawn at 0,0 (drawing.h). A host path is read through its folder as the
 // machine's drive D:; a DOS name such as C:\VORN\VORN.BMP is read as the loaders take it (C: is
 // drive_c beside the executable).
 //
@@ -35,21 +36,15 @@
 #include <system_error>
 #include <vector>
 
-#include "import/load_reason.h"
-#include "import/loader.h"
-#include "platform/dos_files.h"
-#include "platform/frame.h"
 #include "host/command_line.h"
-#include "host/headless_frontend.h"
 #include "host/png_file.h"
-#include "platform/keyboard.h"
+#include "import/load_reason.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "tools/vorn_render/batch.h"
 #include "tools/vorn_render/batch_results.h"
-#include "video/mode_switch.h"
-#include "video/pixels.h"
-#include "video/svga.h"
+#include "tools/vorn_render/drawing.h"
 
 using namespace vorn;
 
@@ -61,6 +56,8 @@ constexpr char kInputDrive = 'D';
 constexpr host::CommandOption kOptions[] = {
     {"--mode", "WxHxD", "the screen: width, height and depth 8, 15, 16, 24 or 32\n(default 640x480x32)"},
     {"--at", "X,Y", "where the picture's top-left corner goes (default 0,0)"},
+    {"--fit", "", "the PNG at the picture's own size: drawn at 0,0 on a screen\n"
+                  "of its size (the depth from --mode) instead of the whole screen"},
     {"--out", "DIR", "draw every INPUT into a PNG under DIR (made if missing),\n"
                      "named after it with .png added (TITLE.BMP gives\n"
                      "DIR/TITLE.BMP.png), a folder's files at their path below it"},
@@ -73,8 +70,9 @@ constexpr host::CommandOption kOptions[] = {
 };
 
 constexpr std::string_view kForms[] = {
-    "[--mode WxHxD] [--at X,Y] [--help] [--version] INPUT OUTPUT.png",
-    "[--mode WxHxD] [--at X,Y] [-j N] [--timeout SECONDS] [--report FILE] --out DIR INPUT...",
+    "[--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png",
+    "[--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE] --out DIR "
+    "INPUT...",
 };
 
 constexpr host::ProgramDescription kProgram{
@@ -107,11 +105,12 @@ constexpr host::ProgramDescription kProgram{
 struct Options {
   int16_t width = 640, height = 480, depth = 32;
   int16_t x = 0, y = 0;
+  bool fit = false;  // the PNG at the picture's own size
   std::string input, output;
   std::optional<render::BatchOptions> batch;  // the batch form's, when --out is given
 };
 
-enum class Loader { kImage, kPcx, kGif };
+using render::Loader;
 
 // Parses `count` 16-bit numbers separated by `separator`, e.g. "640x480x32".
 template <size_t count>
@@ -183,6 +182,12 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     }
     options.x = at[0], options.y = at[1];
   }
+  if (values.contains("--fit")) {
+    if (values.contains("--at")) {
+      return host::RefuseCommandLine(kProgram, "--at goes without --fit, which draws at 0,0");
+    }
+    options.fit = true;
+  }
   if (auto status = render::ReadBatchOptions(kProgram, values, operands, options.batch)) {
     return status;
   }
@@ -217,6 +222,7 @@ void Say(const Options& options, const std::string& message) {
 struct Input {
   std::string dos_name;
   std::filesystem::path host_path;
+  std::filesystem::path folder;  // the host folder of drive D:, when the input is a host path
 };
 
 // A host path is reached through its folder as drive D:; a DOS name with a drive that is no
@@ -226,10 +232,16 @@ Input MapInput(const std::string& given) {
   const bool dos_name = given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
                         given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
                         !std::filesystem::exists(given, error);
-  if (dos_name) return {given, pc::HostPath(given)};
+  if (dos_name) {
+    // The drives are the machine's: a small one maps the name.
+    pc::MachineConfig config;
+    config.adapter.memory_bytes = 0x10000;
+    const pc::MachineScope scope(config);
+    return {given, pc::HostPath(given), {}};
+  }
   const std::filesystem::path path = std::filesystem::absolute(given, error);
-  pc::SetDriveFolder(kInputDrive, path.parent_path());
-  return {std::string(1, kInputDrive) + ":\\" + path.filename().string(), path};
+  return {std::string(1, kInputDrive) + ":\\" + path.filename().string(), path,
+          path.parent_path()};
 }
 
 // Why the input cannot be read, or "" when it can.
@@ -246,59 +258,25 @@ std::string Unreadable(const std::filesystem::path& path) {
   return "";
 }
 
-// One load on a fresh machine, the screen cleared to `background` first.
-struct Render {
-  int status = pc::kExitOk;
-  bool mode_missing = false;         // the mode module found no such mode
-  std::string unreadable;            // why the input cannot be read, when it cannot
-  std::vector<std::string> echoed;   // the messages the run showed
-  pc::Frame frame;                   // what the screen shows after the load
-  bool drawn = false;                // the load changed a pixel of the screen
-  std::string reason;                // why the reader refused the file or drew nothing
-  std::optional<LoadPlace> place;    // where the reader drew the picture
-  int screen_width = 0, screen_height = 0;
-  Input input;
-};
-
-Render RenderOnce(const Options& options, Loader loader, int32_t background) {
-  pc::MachineScope scope;
-  host::HeadlessFrontend frontend(scope.machine());
-  Render render;
-  render.input = MapInput(options.input);
-  Input& input = render.input;
-  render.unreadable = Unreadable(input.host_path);
-  if (!render.unreadable.empty()) return render;
-
-  bool loading = false;
-  std::vector<uint8_t> before;
-  render.status = pc::RunProgram([&] {
-    int16_t width = options.width, height = options.height, depth = options.depth;
-    SetModeBySize(width, height, depth);
-    ClearScreen(background);
-    before = scope.machine().Snapshot().pixels;
-    render.screen_width = GetScreenWidth();
-    render.screen_height = GetScreenHeight();
-    // There is no keyboard: a key in the buffer ends the failure's key wait at once.
-    frontend.Type(pc::CharKey(' '));
-    loading = true;
-    int16_t x = options.x, y = options.y;
-    switch (loader) {
-      case Loader::kImage: LoadImage(input.dos_name, x, y); break;
-      case Loader::kPcx: LoadPcx(input.dos_name, x, y); break;
-      case Loader::kGif: LoadGif(input.dos_name, x, y); break;
-    }
-  });
-  render.mode_missing = render.status != pc::kExitOk && !loading;
-  render.echoed = frontend.echoed();
-  render.reason = LoadReason();
-  render.place = LoadedPlace();
-  render.frame = scope.machine().Snapshot();
-  render.drawn = render.frame.pixels != before;
-  return render;
+// One load of the input, the screen cleared to `background` first.
+render::Drawing RenderOnce(const Options& options, const Input& input, Loader loader,
+                           int32_t background) {
+  render::DrawRequest request;
+  request.dos_name = input.dos_name;
+  if (!input.folder.empty()) {
+    request.drive = kInputDrive;
+    request.folder = input.folder;
+  }
+  request.loader = loader;
+  request.width = options.width, request.height = options.height, request.depth = options.depth;
+  request.x = options.x, request.y = options.y;
+  request.fit = options.fit;
+  request.background = background;
+  return render::Draw(request);
 }
 
 // Why a load drew nothing: the reason its reader gave, else where it drew the picture.
-std::string NotDrawnReason(const Render& run) {
+std::string NotDrawnReason(const render::Drawing& run) {
   if (!run.reason.empty()) return run.reason;
   if (run.place) {
     const LoadPlace& p = *run.place;
@@ -317,11 +295,12 @@ std::string NotDrawnReason(const Render& run) {
 int RenderFile(const Options& options) {
   const Loader loader = *LoaderFor(ExtensionOf(options.input));
 
-  Render run = RenderOnce(options, loader, 0);
-  if (!run.unreadable.empty()) {
-    Say(options, run.unreadable);
+  const Input input = MapInput(options.input);
+  if (const std::string why = Unreadable(input.host_path); !why.empty()) {
+    Say(options, why);
     return pc::kExitFailure;
   }
+  render::Drawing run = RenderOnce(options, input, loader, 0);
   if (run.mode_missing) {
     return host::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
                                                std::to_string(options.height) + "x" +
@@ -335,6 +314,10 @@ int RenderFile(const Options& options) {
     }
     return run.status;
   }
+  if (!run.too_large.empty()) {
+    Say(options, run.too_large);
+    return pc::kExitFailure;
+  }
 
   std::string error;
   if (!host::WritePng(options.output, run.frame, error)) {
@@ -346,7 +329,7 @@ int RenderFile(const Options& options) {
   // A picture drawn in the background's own colour shows no change: on another background
   // every pixel it draws does.
   constexpr int32_t kOtherBackground = 0x5A5A5A;
-  if (!run.drawn && !RenderOnce(options, loader, kOtherBackground).drawn) {
+  if (!run.drawn && !RenderOnce(options, input, loader, kOtherBackground).drawn) {
     Say(options, "nothing was drawn: " + NotDrawnReason(run));
     return kExitNothingDrawn;
   }
