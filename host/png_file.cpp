@@ -3,12 +3,125 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 namespace vorn::host {
+namespace {
+
+// What the write callbacks saw: the first failed write's errno, and libpng's own complaint.
+struct WriteState {
+  std::FILE* file = nullptr;
+  int error_number = 0;
+  std::string complaint;
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t size) {
+  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, size, state->file) != size) {
+    state->error_number = errno;
+    png_error(png, "write failed");
+  }
+}
+
+void FlushBytes(png_structp png) {
+  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  if (std::fflush(state->file) != 0) {
+    state->error_number = errno;
+    png_error(png, "write failed");
+  }
+}
+
+// libpng's errors end in the longjmp below, with the text kept instead of printed.
+[[noreturn]] void KeepError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
+  if (state) state->complaint = message;
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// The PNG's chunks and rows, on a write struct whose errors land in the longjmp here (so no
+// object of this function needs unwinding).
+bool WriteChunks(png_structp png, png_infop info, std::span<const uint32_t> xrgb, int width,
+                 int height, std::span<png_text> texts, std::span<png_byte> row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = xrgb.data() + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x) {
+      row[size_t(x) * 3 + 0] = png_byte(src[x] >> 16);
+      row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
+      row[size_t(x) * 3 + 2] = png_byte(src[x]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+bool WriteRows(std::FILE* file, std::span<const uint32_t> xrgb, int width, int height,
+               std::span<const PngText> texts, std::string& error, int& error_number) {
+  error_number = 0;
+  if (width <= 0 || height <= 0 || xrgb.size() < size_t(width) * size_t(height)) {
+    error = "no picture to write";
+    return false;
+  }
+  WriteState state;
+  state.file = file;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  png_set_write_fn(png, &state, WriteBytes, FlushBytes);
+  std::vector<png_byte> row(size_t(width) * 3);
+  std::vector<png_text> chunks(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    chunks[i].key = const_cast<png_charp>(texts[i].keyword.c_str());
+    chunks[i].text = const_cast<png_charp>(texts[i].text.c_str());
+    chunks[i].text_length = texts[i].text.size();
+  }
+  const bool written = WriteChunks(png, info, xrgb, width, height, chunks, row);
+  png_destroy_write_struct(&png, &info);
+  if (!written) {
+    error_number = state.error_number;
+    error = state.error_number != 0
+                ? std::error_code(state.error_number, std::generic_category()).message()
+                : state.complaint.empty() ? "write failed" : state.complaint;
+    return false;
+  }
+  if (std::fflush(file) != 0) {
+    error_number = errno;
+    error = std::error_code(errno, std::generic_category()).message();
+    return false;
+  }
+  return true;
+}
+
+// The texts before the pixels, on a read struct whose errors land in the longjmp here.
+bool ReadTexts(png_structp png, png_infop info, std::FILE* file, size_t signature_bytes,
+               png_textp& texts, int& count) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  // Only the chunks before the pixels are read, and none may be large.
+  png_set_chunk_malloc_max(png, 64 * 1024);
+  png_init_io(png, file);
+  png_set_sig_bytes(png, int(signature_bytes));
+  png_read_info(png, info);
+  count = png_get_text(png, info, &texts, nullptr);
+  return true;
+}
+
+}  // namespace
 
 bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb, int width,
               int height, std::string& error) {
@@ -21,39 +134,41 @@ bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb,
     error = std::error_code(errno, std::generic_category()).message();
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  int error_number = 0;
+  return WriteRows(file.get(), xrgb, width, height, {}, error, error_number);
+}
+
+bool WritePng(std::FILE* file, const pc::Frame& frame, std::span<const PngText> texts,
+              std::string& error, int& error_number) {
+  return WriteRows(file, pc::ScanOut(frame), pc::FrameWidth(frame), pc::FrameHeight(frame),
+                   texts, error, error_number);
+}
+
+std::optional<std::string> ReadPngText(std::FILE* file, std::string_view keyword) {
+  png_byte signature[8];
+  if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
+      png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    return std::nullopt;
+  }
+  WriteState state;
+  state.file = file;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "out of memory";
-    return false;
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return std::nullopt;
   }
-  std::vector<png_byte> row(size_t(width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "write failed";
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* src = xrgb.data() + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      row[size_t(x) * 3 + 0] = png_byte(src[x] >> 16);
-      row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-      row[size_t(x) * 3 + 2] = png_byte(src[x]);
+  std::optional<std::string> found;
+  png_textp texts = nullptr;
+  int count = 0;
+  if (ReadTexts(png, info, file, sizeof signature, texts, count)) {
+    for (int i = 0; i < count && !found; ++i) {
+      if (keyword == texts[i].key) found = std::string(texts[i].text, texts[i].text_length);
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    error = "write failed";
-    return false;
-  }
-  return true;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return found;
 }
 
 bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error) {

@@ -17,6 +17,7 @@
 #include "support/bmp_fixtures.h"
 #include "support/reference_files.h"
 #include "support/temp_folder.h"
+#include "support/vorn_render_run.h"
 
 namespace vorn {
 
@@ -105,49 +106,6 @@ std::vector<uint8_t> Gif(uint16_t width) {
   return file.data;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The first line of a text.
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-class VornRenderTest : public ::testing::Test {
- protected:
-  void SetUp() override { folder_ = FreshTempFolder("vorn_render_tool"); }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-  }
-
-  // vorn-render with `arguments` (already quoted for the shell), run in the test's folder.
-  ToolRun Render(const std::string& arguments) {
-    const fs::path tool = fs::path(VORN_BUILD_DIR) / "vorn-render";
-    const std::string command = "cd '" + folder_.string() + "' && '" + tool.string() + "' " +
-                                arguments + " >stdout.txt 2>stderr.txt </dev/null";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(folder_ / "stdout.txt");
-    run.err = ReadText(folder_ / "stderr.txt");
-    return run;
-  }
-
-  fs::path folder_;
-};
-
 TEST_F(VornRenderTest, ADrawnPictureGivesItsPngAndStatus0) {
   Write("PIC.BMP", RedBlueBitmap());
   const ToolRun run = Render("--at 3,2 PIC.BMP out.png");
@@ -230,8 +188,9 @@ TEST_F(VornRenderTest, FailuresNameTheProgramAndTheInputWithStatus1) {
   }
   const ToolRun run = Render("PIC.BMP no/such/folder/out.png");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("vorn-render: no/such/folder/out.png: cannot be written: ", 0), 0u)
-      << run.err;
+  EXPECT_EQ(run.err,
+            "vorn-render: PIC.BMP: no/such/folder/out.png cannot be written: No such file or "
+            "directory\n");
 }
 
 // Status 2: what is wrong on the first line of stderr, then the usage; nothing on stdout.
@@ -353,25 +312,6 @@ TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
 
 // ---- Many files at once (--out): one PNG per picture file under OUT, a summary on stdout,
 // each file not drawn on stderr as the single-file form tells it, a report, the worst status.
-
-// Every path below `root` (links not followed), "name" for files and "name/" for folders,
-// "name -> target" for links, with each file's size.
-std::vector<std::string> Tree(const fs::path& root) {
-  std::vector<std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(root).string();
-    if (it->is_symlink()) {
-      entries.push_back(name + " -> " + fs::read_symlink(it->path()).string());
-    } else if (it->is_directory()) {
-      entries.push_back(name + "/");
-    } else {
-      entries.push_back(name + " " + std::to_string(it->is_regular_file() ? it->file_size() : 0));
-    }
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
 
 class VornRenderBatchTest : public VornRenderTest {
  protected:
@@ -517,7 +457,7 @@ TEST_F(VornRenderBatchTest, NothingIsWrittenOutsideOut) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "6 files: 3 drawn, 0 nothing drawn, 3 refused\n");
   EXPECT_EQ(run.err,
-            "vorn-render: pics/TRAP.BMP: out/TRAP.BMP.png is in the way: it is not a file\n"
+            "vorn-render: pics/TRAP.BMP: out/TRAP.BMP.png is in the way: it is a link\n"
             "vorn-render: pics/sub/IN.BMP: out/sub is in the way: it is not a folder\n"
             "vorn-render: pics/GOOD.BMP: its PNG out/GOOD.BMP.png would be that of "
             "pics/GOOD.BMP\n");

@@ -13,6 +13,7 @@
 #include "platform/program_end.h"
 #include "tools/vorn_render/batch_progress.h"
 #include "tools/vorn_render/batch_results.h"
+#include "tools/vorn_render/output_file.h"
 #include "tools/vorn_render/worker_pool.h"
 
 namespace vorn::render {
@@ -163,6 +164,9 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
     return pc::kExitFailure;
   }
   const std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
+  for (const std::filesystem::path& folder : OutputFolders(files, options.out)) {
+    RemoveLeftovers(folder);
+  }
   std::vector<FileResult> results(files.size());
   std::optional<std::string> refused_command;
   size_t done = 0;

@@ -5,6 +5,8 @@
 #include <map>
 #include <system_error>
 
+#include "tools/vorn_render/output_file.h"
+
 namespace vorn::render {
 namespace {
 
@@ -77,6 +79,28 @@ std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& inputs,
   return files;
 }
 
+std::vector<fs::path> OutputFolders(const std::vector<BatchFile>& files, const fs::path& out) {
+  std::vector<fs::path> folders;
+  for (const BatchFile& file : files) {
+    if (!file.refusal.empty() || file.output.empty()) continue;
+    folders.push_back(file.output.parent_path());
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  // Only the folders there already, reached from OUT through no link.
+  std::erase_if(folders, [&out](const fs::path& folder) {
+    fs::path inside = out;
+    for (const fs::path& part : folder.lexically_relative(out)) {
+      if (part == ".") continue;
+      inside /= part;
+      std::error_code error;
+      if (!fs::is_directory(fs::symlink_status(inside, error))) return true;
+    }
+    return false;
+  });
+  return folders;
+}
+
 std::string PrepareOutput(const BatchFile& file, const fs::path& out) {
   if (!file.refusal.empty()) return file.refusal;
   std::error_code error;
@@ -92,14 +116,7 @@ std::string PrepareOutput(const BatchFile& file, const fs::path& out) {
       return folder.string() + " is in the way: it is not a folder";
     }
   }
-  const fs::file_status status = fs::symlink_status(file.output, error);
-  if (fs::is_regular_file(status)) {
-    if (!fs::remove(file.output, error)) {
-      return file.output.string() + " cannot be replaced: " + error.message();
-    }
-  } else if (fs::exists(status)) {
-    return file.output.string() + " is in the way: it is not a file";
-  }
+  return InTheWay(file.output);
   return "";
 }
 

@@ -5,7 +5,8 @@
 // its path relative to the INPUT it was found under, with ".png" added to its name:
 // game/PICS/TITLE.BMP found under game/ goes to OUT/PICS/TITLE.BMP.png, a file given by
 // itself to OUT/ and its name. No PNG ever lies outside OUT: a path with "..", or a folder
-// or link already in the way inside OUT, refuses that file instead.
+// or link already in the way inside OUT, or a file at the PNG's name that is not an earlier
+// PNG, refuses that file instead.
 #pragma once
 
 #include <filesystem>
@@ -30,8 +31,13 @@ std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& inputs,
                                       const std::filesystem::path& out, const NameFilter& taken);
 
 // Makes ready the place of `file`'s PNG: the folders above it inside OUT are made (none may
-// be a link or a file), an earlier PNG there is removed. Returns why the file cannot be
-// drawn there, or "" when it can.
+// be a link or a file), and nothing but an earlier PNG may be at its name (output_file.h).
+// Returns why the file cannot be drawn there, or "" when it can.
+// The folders that the PNGs of `files` go to and that are there already, each once (a folder
+// reached through a link inside OUT left out): where killed runs may have left temporaries.
+std::vector<std::filesystem::path> OutputFolders(const std::vector<BatchFile>& files,
+                                                 const std::filesystem::path& out);
+
 std::string PrepareOutput(const BatchFile& file, const std::filesystem::path& out);
 
 }  // namespace vorn::render

@@ -45,6 +45,7 @@
 #include "tools/vorn_render/batch.h"
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/drawing.h"
+#include "tools/vorn_render/output_file.h"
 
 using namespace vorn;
 
@@ -291,9 +292,31 @@ std::string NotDrawnReason(const render::Drawing& run) {
   return "its reader drew no pixel of it on this screen";
 }
 
+// Writes the frame as the PNG options.output (output_file.h); false, its reason told, when it
+// is not written or something else is in its way.
+bool WriteOutput(const Options& options, const pc::Frame& frame) {
+  render::OutputFile output(options.output);
+  std::string error;
+  int error_number = 0;
+  if (output.file() && !host::WritePng(output.file(), frame, {}, error, error_number)) {
+    Say(options, options.output + " cannot be written: " + error);
+    return false;
+  }
+  if (!output.Place()) {
+    Say(options, output.error());
+    return false;
+  }
+  return true;
+}
+
 // Draws options.input into options.output; returns the exit status.
 int RenderFile(const Options& options) {
   const Loader loader = *LoaderFor(ExtensionOf(options.input));
+  // A file in the way is told before any drawing.
+  if (const std::string way = render::InTheWay(options.output); !way.empty()) {
+    Say(options, way);
+    return pc::kExitFailure;
+  }
 
   const Input input = MapInput(options.input);
   if (const std::string why = Unreadable(input.host_path); !why.empty()) {
@@ -319,12 +342,7 @@ int RenderFile(const Options& options) {
     return pc::kExitFailure;
   }
 
-  std::string error;
-  if (!host::WritePng(options.output, run.frame, error)) {
-    std::fprintf(stderr, "%s: %s: cannot be written: %s\n", kProgram.name.data(),
-                 options.output.c_str(), error.c_str());
-    return pc::kExitFailure;
-  }
+  if (!WriteOutput(options, run.frame)) return pc::kExitFailure;
 
   // A picture drawn in the background's own colour shows no change: on another background
   // every pixel it draws does.
@@ -341,7 +359,10 @@ int RenderFile(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (auto status = ReadOptions(argc, argv, options)) return *status;
-  if (!options.batch) return RenderFile(options);
+  if (!options.batch) {
+    render::RemoveLeftovers(std::filesystem::path(options.output).parent_path());
+    return RenderFile(options);
+  }
   return render::RunBatch(
       kProgram, *options.batch,
       [](const std::string& name) { return LoaderFor(ExtensionOf(name)).has_value(); },
