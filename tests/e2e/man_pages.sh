@@ -5,6 +5,7 @@
 # OPTIONS, every status of "Exit status:" under EXIT STATUS.
 # Usage: man_pages.sh MAN-DIR PROGRAM...
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 man_dir=$1
 shift
 work=$(mktemp -d)

@@ -4,6 +4,7 @@
 # None of them needs a terminal or a display: both are taken away.
 # Usage: program_options.sh VORNTST VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORNTST=$1
 VORN=$2
 work=$(mktemp -d)

@@ -3,6 +3,7 @@
 # /proc/<pid>/stat over 10 seconds, as a share of one core, under a private Xvfb display.
 # A measurement, run by hand: tests/e2e/vorn_idle_cpu.sh build/vorn
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 pictures="$(dirname "$VORN")/drive_c/VORN"
 source "$(dirname "$0")/vorn_x11_common.sh"

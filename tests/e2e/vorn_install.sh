@@ -5,6 +5,7 @@
 # through pkg-config (vorn.pc, vorn-png.pc).
 # Usage: vorn_install.sh BUILD-DIR
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 BUILD=$1
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mktemp -d)

@@ -2,6 +2,7 @@
 # Without a display vorn says so and ends with status 1.
 # Usage: vorn_no_display.sh VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$1" 2>&1)
 status=$?
 echo "$out"

@@ -12,6 +12,7 @@
 # dpkg already or a file of the package exists, and the package is purged however the test
 # ends. Two runs at once on one machine take turns.
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 BUILD=$(realpath "$1")
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)

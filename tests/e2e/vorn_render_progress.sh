@@ -6,6 +6,7 @@
 # line can be read while the other worker draws the rest.
 #   usage: vorn_render_progress.sh path/to/vorn-render
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 
 RENDER=$(realpath "${1:?usage: vorn_render_progress.sh path/to/vorn-render}")
 PANE=progress

@@ -3,6 +3,7 @@
 # once: status 0, nothing left running, no error.
 # Usage: vorn_window_close.sh VORN CLOSE-HELPER
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 CLOSE=$2
 pictures="$(dirname "$VORN")/drive_c/VORN"

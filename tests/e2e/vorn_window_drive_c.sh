@@ -3,6 +3,7 @@
 # blank in it) becomes drive C:, its names matched case-insensitively as DOS matched them.
 # Usage: vorn_window_drive_c.sh VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 pictures="$(dirname "$VORN")/drive_c/VORN"
 source "$(dirname "$0")/vorn_x11_common.sh"

@@ -4,6 +4,7 @@
 # puts it back where it was, the picture still centred and the buttons where they show.
 # Usage: vorn_window_fullscreen_no_wm.sh VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 pictures="$(dirname "$VORN")/drive_c/VORN"
 source "$(dirname "$0")/vorn_x11_common.sh"

@@ -3,6 +3,7 @@
 # (ICON-SOURCE, the source it wrote), pixel for pixel in the window's _NET_WM_ICON.
 # Usage: vorn_window_icon.sh VORN ICON-SOURCE
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 ICON=$2
 pictures="$(dirname "$VORN")/drive_c/VORN"

@@ -4,6 +4,7 @@
 # Without --keys the same keys change nothing and the pictures take clicks.
 # Usage: vorn_window_keys.sh VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 pictures="$(dirname "$VORN")/drive_c/VORN"
 source "$(dirname "$0")/vorn_x11_common.sh"

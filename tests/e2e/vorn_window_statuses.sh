@@ -5,6 +5,7 @@
 # looked for in.
 # Usage: vorn_window_statuses.sh VORN CLOSE-HELPER
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 CLOSE=$2
 pictures="$(dirname "$VORN")/drive_c/VORN"

@@ -6,6 +6,7 @@
 # with its bitmap.
 # Usage: vorn_window_walkthrough.sh VORN
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 VORN=$1
 pictures="$(dirname "$VORN")/drive_c/VORN"
 source "$(dirname "$0")/vorn_x11_common.sh"

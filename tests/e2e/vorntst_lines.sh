@@ -3,6 +3,7 @@
 # and read back as text.
 #   usage: vorntst_lines.sh path/to/vorntst
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 
 VORNTST=$(realpath "${1:?usage: vorntst_lines.sh path/to/vorntst}")
 WORK=$(mktemp -d)

@@ -4,6 +4,7 @@
 # the pane's screen is read back.
 #   usage: vorntst_terminal.sh path/to/vorntst
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 
 VORNTST=$(realpath "${1:?usage: vorntst_terminal.sh path/to/vorntst}")
 PANE=e2e

@@ -71,8 +71,9 @@ std::string Quoted(const fs::path& path) {
   return quoted;
 }
 
+// Runs a command, its input /dev/null (never the terminal the tests run in); its status.
 int Shell(const std::string& command) {
-  const int status = std::system(command.c_str());
+  const int status = std::system(("(" + command + ") </dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

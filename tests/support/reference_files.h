@@ -74,9 +74,10 @@ inline std::string Command(
   return text;
 }
 
-// Runs a command quietly; true when it succeeded.
+// Runs a command quietly, its input /dev/null (never the terminal the tests run in); true
+// when it succeeded.
 inline bool Shell(const std::string& command) {
-  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("(" + command + ") </dev/null >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace reference

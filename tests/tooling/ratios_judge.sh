@@ -5,6 +5,7 @@
 # time per pixel.
 # Usage: ratios_judge.sh RATIOS_SH WORK_FOLDER
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 ratios=$1
 work=$2
 mkdir -p "$work"

@@ -3,6 +3,7 @@
 # runs with a temporary folder of its own, which must be empty when it ends.
 # Usage: temp_folder_left_clean.sh BUILD-DIR "PROGRAM [GTEST-FILTER]" ...
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 BUILD=$1
 shift
 failures=0

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # ./test.sh's steps cannot pass by running nothing: each builds in a folder of its own (never
 # build/, which ./run.sh configures without tests) with the tests on and warnings as errors,
-# every ctest call refuses to run no test, and the tests each step selects exist in this build.
+# every ctest call refuses to run no test, the tests each step selects exist in this build, and
+# every test has a timeout.
 # Usage: test_sh_steps.sh path/to/test.sh BUILD-DIR CTEST
 set -u
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 TEST_SH=$1
 BUILD=$2
 CTEST=$3
@@ -38,6 +40,15 @@ while IFS='|' read -r name folder options ctest_options; do
     fail "$name: its selection (${selection[*]:-all}) finds no test in this build"
   fi
 done <<<"$lines"
+
+# No test can hang a step: ctest gives every test that sets no TIMEOUT of its own the build
+# folder's default, which must be a limit (0 or none is no limit).
+limit=$(sed -n 's/^TimeOut: *//p' "$BUILD/DartConfiguration.tcl" 2>/dev/null)
+if [[ "$limit" =~ ^[0-9]+$ ]] && [ "$limit" -gt 0 ]; then
+  echo "ok: a test with no timeout of its own ends after $limit s"
+else
+  fail "ctest's default timeout in $BUILD is '${limit:-none}', not a limit"
+fi
 
 [ "$ctest_steps" -gt 0 ] || fail "no step runs ctest"
 [ "$unfiltered" -gt 0 ] || fail "no step runs every test"
