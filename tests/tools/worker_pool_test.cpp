@@ -58,7 +58,7 @@ TEST(WorkerPoolTest, EachWorkerEndsByItselfAndIsReportedOnce) {
           EXPECT_TRUE(ends.emplace(item, end).second) << "item " << item << " ended twice";
           return true;
         },
-        [&] { ++ticks; });
+        [&] { return ++ticks > 0; });
     ASSERT_EQ(ends.size(), 8u) << workers << " workers";
     const Item want[] = {
         {"exits 0", Kind::kExited, 0, "drawn\n"},
@@ -101,10 +101,21 @@ TEST(WorkerPoolTest, StoppingEndsTheRunningWorkersUnreported) {
         ends.emplace(item, end);
         return end.value != 2;
       },
-      [] {});
+      [] { return true; });
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "the hanging worker was waited for";
   ASSERT_EQ(ends.size(), 1u);
   EXPECT_EQ(ends.begin()->first, 0u);
+
+  // A tick that says stop does the same while every worker hangs.
+  ends.clear();
+  int ticks = 0;
+  RunWorkers(
+      plan, [](size_t) -> int { for (;;) pause(); },
+      [&](size_t item, const WorkerEnd& end) { return ends.emplace(item, end).second; },
+      [&] { return ++ticks < 3; });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 40s) << "the hanging workers were waited for";
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(ends.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "tools/vorn_render/batch_progress.h"
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/output_file.h"
+#include "tools/vorn_render/stop_signals.h"
 #include "tools/vorn_render/worker_pool.h"
 
 namespace vorn::render {
@@ -153,6 +155,13 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
   return std::nullopt;
 }
 
+bool StopsTheBatch(int error_number) {
+  switch (error_number) {
+    case EACCES: case EPERM: case EROFS: case ENOSPC: case EDQUOT: case EIO: return true;
+  }
+  return false;
+}
+
 int RunBatch(const host::ProgramDescription& program, const BatchOptions& options,
              const NameFilter& taken, const RenderFile& render) {
   const std::string name(program.name);
@@ -163,14 +172,26 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
                  options.out.c_str(), error ? error.message().c_str() : "a file is in the way");
     return pc::kExitFailure;
   }
+  // A folder that takes no file is said once, before anything is drawn.
+  if (const OutputFile trial(options.out / "trial.png"); !trial.file()) {
+    std::fprintf(stderr, "%s: %s: the PNGs cannot be written there: %s\n", name.c_str(),
+                 options.out.c_str(), std::strerror(trial.error_number()));
+    return pc::kExitFailure;
+  }
   const std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
   for (const std::filesystem::path& folder : OutputFolders(files, options.out)) {
     RemoveLeftovers(folder);
   }
   std::vector<FileResult> results(files.size());
-  std::optional<std::string> refused_command;
+  for (size_t i = 0; i < files.size(); ++i) {
+    results[i].input = files[i].input;
+    results[i].outcome = Outcome::kNotDone;
+  }
+  std::optional<std::string> refused_command, output_failure;
   size_t done = 0;
+  int stop_signal = 0;
   {
+    const StopSignals signals;
     ProgressLine progress(stderr, name, files.size());
     progress.Show(0);
     WorkerPlan plan;
@@ -181,6 +202,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
     RunWorkers(
         plan,
         [&](size_t item) {
+          StopSignals::LeaveToTheBatch();
           const BatchFile& file = files[item];
           const std::string refusal = PrepareOutput(file, options.out);
           if (!refusal.empty()) {
@@ -197,22 +219,42 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
             refused_command = end.output;
             return false;
           }
+          // A PNG that no file could write: said once, and the batch ends.
+          if (end.kind == WorkerEnd::Kind::kExited && end.value == kExitOutputFailed) {
+            output_failure = ReasonIn(end.output, name, files[item].input);
+            return false;
+          }
           results[item] = ResultOf(files[item], end, name, options.time_limit_seconds);
           progress.Show(++done);
-          return true;
+          return StopSignals::Caught() == 0;
         },
-        [&] { progress.Show(done); });
+        [&] {
+          progress.Show(done);
+          return StopSignals::Caught() == 0;
+        });
+    stop_signal = StopSignals::Caught();
   }
   if (refused_command) {
     std::fputs(refused_command->c_str(), stderr);
     return pc::kExitUsage;
   }
 
-  for (const FileResult& result : results) {
-    if (result.outcome == Outcome::kDrawn) continue;
+  std::string not_done_reason;
+  if (output_failure) {
+    std::fprintf(stderr, "%s: %s; the batch stops\n", name.c_str(), output_failure->c_str());
+    not_done_reason = "the batch stopped: " + *output_failure;
+  } else if (stop_signal != 0) {
+    not_done_reason = "the batch was interrupted (" + SignalName(stop_signal) + ")";
+  }
+  for (FileResult& result : results) {
+    if (result.outcome == Outcome::kNotDone) result.reason = not_done_reason;
+    if (result.outcome == Outcome::kDrawn || result.outcome == Outcome::kNotDone) continue;
     std::fprintf(stderr, "%s: %s: %s%s\n", name.c_str(), result.input.c_str(),
                  result.outcome == Outcome::kNothingDrawn ? kNothingDrawn.data() : "",
                  result.reason.c_str());
+  }
+  if (stop_signal != 0) {
+    std::fprintf(stderr, "%s: interrupted (%s)\n", name.c_str(), SignalName(stop_signal).c_str());
   }
   std::printf("%s\n", Summary(results).c_str());
   std::fflush(stdout);
@@ -225,7 +267,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
       status = pc::kExitFailure;
     }
   }
-  return status;
+  return stop_signal != 0 ? 128 + stop_signal : status;
 }
 
 }  // namespace vorn::render

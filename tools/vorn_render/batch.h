@@ -24,6 +24,14 @@ struct BatchOptions {
 
 constexpr int kDefaultTimeLimitSeconds = 30;
 
+// A worker's exit status when its PNG cannot be written for a cause every other file meets
+// too (the folder refuses writing, the disk is full): the batch stops there. The single-file
+// form gives 1 for it.
+constexpr int kExitOutputFailed = 4;
+
+// Whether a failed write's errno is such a cause.
+bool StopsTheBatch(int error_number);
+
 // The batch form of the parsed command line: `batch` stays empty for the single-file form
 // (no --out, and none of the options that go with it). Returns the status to end with at once
 // when the options are refused.
@@ -37,8 +45,10 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
 using RenderFile = std::function<int(const std::string& input, const std::string& output)>;
 
 // Runs the batch and returns the exit status of its worst file (1 also when OUT cannot be
-// made or the report cannot be written; 2 when the workers refuse the command line, e.g. a
-// mode the adapter does not have).
+// made or written or the report cannot be written; 2 when the workers refuse the command
+// line, e.g. a mode the adapter does not have). Interrupted by SIGINT, SIGTERM or SIGHUP it
+// stops its workers, tells and reports what was done (the rest "not done") and returns 128 +
+// the signal.
 int RunBatch(const host::ProgramDescription& program, const BatchOptions& options,
              const NameFilter& taken, const RenderFile& render);
 

@@ -36,6 +36,8 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::kRefused: return "refused";
     case Outcome::kHung: return "hung";
     case Outcome::kCrashed: return "crashed";
+    case Outcome::kNotDone: return "not done";
+    case Outcome::kSkipped: return "skipped";
   }
   return "refused";
 }
@@ -43,6 +45,7 @@ std::string_view OutcomeName(Outcome outcome) {
 int ExitStatusOf(Outcome outcome) {
   switch (outcome) {
     case Outcome::kDrawn: return pc::kExitOk;
+    case Outcome::kSkipped: return pc::kExitOk;
     case Outcome::kNothingDrawn: return kExitNothingDrawn;
     default: return pc::kExitFailure;
   }
@@ -59,7 +62,7 @@ int WorstExitStatus(const std::vector<FileResult>& results) {
 }
 
 std::string Summary(const std::vector<FileResult>& results) {
-  std::array<size_t, 5> counts{};
+  std::array<size_t, 7> counts{};
   for (const FileResult& result : results) ++counts[size_t(result.outcome)];
   const size_t hung = counts[size_t(Outcome::kHung)];
   const size_t crashed = counts[size_t(Outcome::kCrashed)];
@@ -74,6 +77,8 @@ std::string Summary(const std::vector<FileResult>& results) {
     if (crashed) text += Count(crashed, "crashed");
     text += ")";
   }
+  if (const size_t skipped = counts[size_t(Outcome::kSkipped)]) text += ", " + Count(skipped, "skipped");
+  if (const size_t not_done = counts[size_t(Outcome::kNotDone)]) text += ", " + Count(not_done, "not done");
   return text;
 }
 

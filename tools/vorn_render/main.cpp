@@ -292,21 +292,22 @@ std::string NotDrawnReason(const render::Drawing& run) {
   return "its reader drew no pixel of it on this screen";
 }
 
-// Writes the frame as the PNG options.output (output_file.h); false, its reason told, when it
-// is not written or something else is in its way.
-bool WriteOutput(const Options& options, const pc::Frame& frame) {
+// Writes the frame as the PNG options.output (output_file.h); returns 0, or the status of
+// its failure, told: 1 for this file alone (something in its way), render::kExitOutputFailed
+// when the cause is one the batch's other files meet too (no permission, a full disk).
+int WriteOutput(const Options& options, const pc::Frame& frame) {
   render::OutputFile output(options.output);
   std::string error;
   int error_number = 0;
   if (output.file() && !host::WritePng(output.file(), frame, {}, error, error_number)) {
     Say(options, options.output + " cannot be written: " + error);
-    return false;
-  }
-  if (!output.Place()) {
+  } else if (output.Place()) {
+    return pc::kExitOk;
+  } else {
     Say(options, output.error());
-    return false;
+    error_number = output.error_number();
   }
-  return true;
+  return render::StopsTheBatch(error_number) ? render::kExitOutputFailed : pc::kExitFailure;
 }
 
 // Draws options.input into options.output; returns the exit status.
@@ -342,7 +343,7 @@ int RenderFile(const Options& options) {
     return pc::kExitFailure;
   }
 
-  if (!WriteOutput(options, run.frame)) return pc::kExitFailure;
+  if (const int status = WriteOutput(options, run.frame); status != pc::kExitOk) return status;
 
   // A picture drawn in the background's own colour shows no change: on another background
   // every pixel it draws does.
@@ -361,7 +362,8 @@ int main(int argc, char** argv) {
   if (auto status = ReadOptions(argc, argv, options)) return *status;
   if (!options.batch) {
     render::RemoveLeftovers(std::filesystem::path(options.output).parent_path());
-    return RenderFile(options);
+    const int status = RenderFile(options);
+    return status == render::kExitOutputFailed ? int(pc::kExitFailure) : status;
   }
   return render::RunBatch(
       kProgram, *options.batch,

@@ -127,7 +127,7 @@ int MillisecondsUntil(Clock::time_point when, Clock::time_point now) {
 
 void RunWorkers(const WorkerPlan& plan, const std::function<int(size_t item)>& work,
                 const std::function<bool(size_t item, const WorkerEnd& end)>& ended,
-                const std::function<void()>& tick) {
+                const std::function<bool()>& tick) {
   std::vector<Worker> workers;
   size_t next = 0;
   bool go_on = true;
@@ -156,6 +156,7 @@ void RunWorkers(const WorkerPlan& plan, const std::function<int(size_t item)>& w
     for (const Worker& worker : workers) fds.push_back({worker.output_fd, POLLIN, 0});
     const int ready = poll(fds.data(), nfds_t(fds.size()), wait_ms);
     if (ready < 0 && errno != EINTR) break;
+    const bool interrupted = ready < 0;  // by a signal
 
     for (size_t i = fds.size(); i-- > 0;) {
       if (ready <= 0 || fds[i].revents == 0 || ReadOutput(workers[i])) continue;
@@ -172,8 +173,8 @@ void RunWorkers(const WorkerPlan& plan, const std::function<int(size_t item)>& w
         worker.stopped = true;
       }
     }
-    if (now >= last_tick + plan.tick_every) {
-      tick();
+    if (now >= last_tick + plan.tick_every || interrupted) {
+      if (!tick()) go_on = false;
       last_tick = now;
     }
   }

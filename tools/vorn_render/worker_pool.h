@@ -32,9 +32,10 @@ struct WorkerPlan {
 // Runs `work(item)` in a worker for every item; its return value is the worker's exit
 // status. `ended(item, end)` is called in the caller as each worker ends, in the order they
 // end; when it returns false no more items are started and the running workers are stopped
-// without being reported. `tick()` is called about every `tick_every`.
+// without being reported. `tick()` is called about every `tick_every`, and at once when a
+// signal interrupts the wait; its false stops the workers as `ended`'s does.
 void RunWorkers(const WorkerPlan& plan, const std::function<int(size_t item)>& work,
                 const std::function<bool(size_t item, const WorkerEnd& end)>& ended,
-                const std::function<void()>& tick);
+                const std::function<bool()>& tick);
 
 }  // namespace vorn::render
