@@ -1,5 +1,6 @@
 // The line console over pipes: the screens it writes at the waits, the bytes it reads as keys
-// (and those it leaves unread), the end of the input, an output that cannot be written.
+// (and those it leaves unread), the end of the input, an output that is full for a while or
+// cannot be written at all.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/line_console.h"
@@ -228,6 +230,56 @@ TEST(LineConsole, AnOutputThatCannotBeWrittenEndsWithStatus1) {
   EXPECT_EQ(status, pc::kExitFailure);
   EXPECT_EQ(message, "prog: cannot write its output: No space left on device.\n");
   EXPECT_EQ(pipes.Unread(), "k") << "no key is read for a screen that could not be shown";
+}
+
+// An output opened without blocking by whoever shares it (a pipe another program reads) that
+// is full when a screen is due: the console waits until there is room, and loses nothing.
+TEST(LineConsole, AFullOutputThatDoesNotBlockIsWaitedFor) {
+  Pipes pipes;
+  pipes.Type("k");
+  ASSERT_EQ(fcntl(pipes.output[1], F_SETFL, O_NONBLOCK), 0);
+  std::string filler;
+  for (;;) {
+    const std::string chunk(1024, char('a' + filler.size() / 1024 % 26));
+    const ssize_t n = write(pipes.output[1], chunk.data(), chunk.size());
+    if (n <= 0) break;
+    filler.append(chunk, 0, size_t(n));
+  }
+  ASSERT_EQ(errno, EAGAIN) << "the pipe is full";
+  // The reader begins only after the console has met the full pipe, then reads to the end.
+  std::string got;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(300ms);
+    const int flags = fcntl(pipes.output[0], F_GETFL);
+    fcntl(pipes.output[0], F_SETFL, flags & ~O_NONBLOCK);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipes.output[0], buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+  });
+  const std::vector<std::string> rows(24, std::string(79, '#'));
+  pc::MachineScope machine;
+  host::LineConsole console(machine.machine(), "prog", [] { return 7; }, pipes.input[0],
+                            pipes.output[1]);
+  machine.machine().AttachFrontend(&console);
+  testing::internal::CaptureStderr();
+  const int status = pc::RunProgram([&] {
+    pc::ConsoleSelectTextScreen();
+    for (const std::string& row : rows) pc::ConsoleWriteLine(row);
+    pc::KeyboardWaitPress();
+  });
+  const std::string message = testing::internal::GetCapturedStderr();
+  machine.machine().AttachFrontend(nullptr);
+  close(pipes.output[1]);
+  pipes.output[1] = -1;
+  reader.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(message, "");
+  std::string screen;
+  for (const std::string& row : rows) screen += row + "\n";
+  ASSERT_EQ(got.size(), filler.size() + screen.size() + 1);
+  EXPECT_EQ(got.substr(0, filler.size()), filler);
+  EXPECT_EQ(got.substr(filler.size()), screen + "\n") << "the screen whole, after the rest";
+  EXPECT_EQ(machine.machine().keyboard().Take(), pc::CharKey('k')) << "then the key was read";
 }
 
 TEST(LineConsole, AnInputThatCannotBeReadEndsWithStatus1) {
