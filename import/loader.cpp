@@ -55,12 +55,11 @@ void LoadImage(std::string& name, int16_t& x, int16_t& y) {
   }
 }
 
-void AbortImageLoad(std::string_view text, std::string_view reason) {
-  NoteNotDrawn(reason);
-  AbortImageLoad(text);
-}
+namespace {
 
-void AbortImageLoad(std::string_view text) {
+// The failure procedure: the message in the top-left corner, on the user's terminal too (with
+// the reason, where no screen shows the message), a key, text mode, status 1.
+[[noreturn]] void ShowFailure(std::string_view text, std::string_view reason) {
   const pc::FailureReport report(pc::kExitFailure);
   const std::string message(text);
   const int16_t left = 0, top = 0;
@@ -70,7 +69,7 @@ void AbortImageLoad(std::string_view text) {
   const int32_t background = 0;
   DrawMessage(left, top, message, foreground, background);
   // The graphics screen goes when the window closes; the user's terminal keeps the message.
-  pc::EchoLine(message);
+  pc::EchoFailure(message, reason);
   ImageFile::CloseCurrent();
 
   // Wait for a key, sleeping between polls. On a headless machine nobody can type: the
@@ -82,6 +81,15 @@ void AbortImageLoad(std::string_view text) {
   RestoreTextMode();
   pc::EndProgram(pc::kExitFailure);
 }
+
+}  // namespace
+
+void AbortImageLoad(std::string_view text, std::string_view reason) {
+  NoteNotDrawn(reason);
+  ShowFailure(text, reason);
+}
+
+void AbortImageLoad(std::string_view text) { ShowFailure(text, ""); }
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   pc::PortOut(0x3C8, index);

@@ -16,7 +16,7 @@ void LoadGif(std::string& name, int16_t& x, int16_t& y);
 // the program with a failure status.
 [[noreturn]] void AbortImageLoad(std::string_view text);
 // The same, with the reason the reader refused the file in words (load_reason.h); the screen
-// shows `text` alone.
+// and the window's terminal show `text` alone, a headless machine's standard error both.
 [[noreturn]] void AbortImageLoad(std::string_view text, std::string_view reason);
 
 // Sets DAC entry `index` to 6-bit red, green, blue.

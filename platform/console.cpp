@@ -59,7 +59,13 @@ void ConsoleWriteLine(std::string_view text) {
   if (ConsoleBackend* b = InstalledConsoleBackend()) return b->WriteLine(text);
   Machine& m = Pc();
   m.text().WriteLine(text);
-  if (Frontend* f = m.frontend()) f->EchoText(text);
+  // A headless machine shows no text screen: a failure's line ("VESA: Mode not found") goes
+  // to standard error, the program's other lines nowhere.
+  if (Frontend* f = m.frontend()) {
+    f->EchoText(text);
+  } else if (ReportingFailure()) {
+    EchoLine(text);
+  }
 }
 
 }  // namespace vorn::pc

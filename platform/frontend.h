@@ -4,8 +4,8 @@
 // Implementations: the interactive hosts over the shared protocol (host/frontend_protocol.h:
 // the SDL window), the terminal console (host/terminal_console), the line console of vorntst
 // without a terminal (host/line_console), and the headless frontend of tests and tools
-// (host/headless_frontend). Without a frontend the machine is headless and every wait
-// returns at once.
+// (host/headless_frontend). Without a frontend the machine is headless: every wait
+// returns at once, and the lines meant for the user's terminal go to standard error.
 #pragma once
 
 #include <chrono>

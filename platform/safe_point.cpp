@@ -1,6 +1,9 @@
 // Safe points and waits: the program thread answers the host's requests here.
 #include "platform/safe_point.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -39,8 +42,25 @@ bool WaitForInputEvent() {
   return true;
 }
 
+namespace {
+
+void WriteToStandardError(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 void EchoLine(std::string_view line) {
-  if (Frontend* f = Pc().frontend()) f->EchoText(line);
+  if (Frontend* f = Pc().frontend()) return f->EchoText(line);
+  WriteToStandardError(line);
+}
+
+void EchoFailure(std::string_view message, std::string_view reason) {
+  if (Frontend* f = Pc().frontend()) return f->EchoText(message);
+  if (reason.empty()) return WriteToStandardError(message);
+  WriteToStandardError(std::string(message) + " (" + std::string(reason) + ")");
 }
 
 }  // namespace vorn::pc

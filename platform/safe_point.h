@@ -31,7 +31,19 @@ inline void SafePoint() {
 bool WaitForInputEvent();
 
 // A line for the terminal the user started the program from, which keeps it after the
-// screen is gone (a failure message drawn on the graphics screen).
+// screen is gone (a failure message drawn on the graphics screen). A machine with no host (a
+// program of the user's own on a headless machine) has no screen that shows it and no
+// terminal of its own: the line goes to the process's standard error instead.
 void EchoLine(std::string_view line);
+
+// A failure message for that terminal, with the reason behind it ("" when there is none):
+// a host echoes the message, which its screen shows too; a machine with no host writes
+// "MESSAGE (REASON)" on standard error, the only place where the user learns of it.
+void EchoFailure(std::string_view message, std::string_view reason);
+
+// Whether a failure is being reported (FailureReport, program_end.h).
+inline bool ReportingFailure() {
+  return detail::failure_status.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace vorn::pc

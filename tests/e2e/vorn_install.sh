@@ -111,6 +111,20 @@ run_example() {
 run_example "the library page's example" "$guide_example/build/draw_and_save" "$guide_example"
 echo "ok: the library page's example builds against the installed kit and saves its screen"
 
+# Headless, nothing shows the example's failure but standard error: the reader's message once,
+# with its reason (after the note of a missing file), and status 1.
+printf 'XX' >"$guide_example/NOTABMP.BMP"
+for failure in 'C:\GONE.BMP|C:\GONE.BMP: no such file in .
+Unknown type. (the file is empty)' \
+               'C:\NOTABMP.BMP|Unknown type. (the file starts with "XX", where a bitmap starts with "BM")'; do
+  picture=${failure%%|*}
+  said=$(cd "$guide_example" && ./build/draw_and_save "$picture" 2>&1 >/dev/null </dev/null)
+  status=$?
+  [ "$status" -eq 1 ] && [ "$said" = "${failure#*|}" ] \
+    || fail "the example on $picture: status $status, said on stderr: $said"
+done
+echo "ok: the example says its failure on standard error, once, with the reason"
+
 # A plain Makefile, with pkg-config finding the installed kit: the graphics consumer and the
 # library page's example, built and run.
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"

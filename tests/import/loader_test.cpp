@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -244,6 +246,42 @@ TEST_F(LoaderTest, FileThatCannotBeOpenedIsAnOrderlyFailure) {
   ASSERT_EQ(frontend.echoed().size(), 1u);
   EXPECT_EQ(frontend.echoed()[0], "File error: C:\\NO\\SUCH\\PIC.BMP");
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// A machine with no host (a program of the user's own, headless) shows its failure nowhere
+// but on standard error: the message once, with the reader's reason, after the note of a
+// missing file; a host that shows the message gets it alone and standard error stays quiet.
+TEST_F(LoaderTest, OnAHeadlessMachineTheFailureGoesToStandardErrorOnce) {
+  const std::filesystem::path folder = FreshTempFolder("vorn_loader_headless");
+  std::ofstream(folder / "WRONG.BMP", std::ios::binary) << "XX";
+  struct Case {
+    const char* name;
+    bool frontend;
+    std::string said;
+  } cases[] = {
+      {"C:\\WRONG.BMP", false,
+       "Unknown type. (the file starts with \"XX\", where a bitmap starts with \"BM\")\n"},
+      {"C:\\GONE.BMP", false,
+       "C:\\GONE.BMP: no such file in " + folder.string() +
+           "\nUnknown type. (the file is empty)\n"},
+      {"C:\\NO\\SUCH\\PIC.BMP", false, "File error: C:\\NO\\SUCH\\PIC.BMP\n"},
+      {"C:\\WRONG.BMP", true, ""},
+  };
+  for (const Case& c : cases) {
+    Boot(pc::MachineConfig{});
+    pc::SetDriveFolder('C', folder);
+    std::optional<host::HeadlessFrontend> frontend;
+    if (c.frontend) TypeKeyAtFirstWait(frontend.emplace(machine()));
+    SetMode(32);
+    std::string name = c.name;
+    testing::internal::CaptureStderr();
+    const std::optional<int> status = EndStatus([&] { Load(name); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.name << " " << c.frontend;
+    EXPECT_EQ(status, pc::kExitFailure) << c.name;
+    if (frontend) {
+      EXPECT_EQ(frontend->echoed(), std::vector<std::string>{"Unknown type."});
+    }
+  }
 }
 
 TEST_F(LoaderTest, SetDacEntryLoadsOneEntry) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mouse/mouse_events.h"
+#include "platform/console.h"
 #include "video_fixture.h"
 
 namespace vorn {
@@ -121,6 +122,29 @@ TEST_F(SvgaTest, WithoutVbeTheSearchSaysSoWaitsForAKeyAndFails) {
   recorder_->lines.clear();
   EXPECT_EQ(EndStatusOf([&] { ModeDescription(n); }), pc::kExitFailure);
   EXPECT_EQ(recorder_->lines, std::vector<std::string>{"VESA not supported"});
+}
+
+// With no host, the set-up failures are said on standard error, once each; the program's
+// other lines on the text screen are not.
+TEST_F(SvgaTest, OnAHeadlessMachineTheSetUpFailuresGoToStandardErrorOnce) {
+  pc::AdapterConfig no_vbe;
+  no_vbe.has_vbe = false;
+  struct Case {
+    const char* what;
+    pc::AdapterConfig adapter;
+    int16_t depth;
+    const char* said;
+  } cases[] = {{"no such mode", pc::AdapterConfig{}, 12, "VESA: Mode not found\n"},
+               {"no VBE", no_vbe, 32, "VESA not supported\n"}};
+  for (const Case& c : cases) {
+    Boot(c.adapter);
+    int16_t depth = c.depth;
+    testing::internal::CaptureStderr();
+    pc::ConsoleWriteLine("A LINE OF THE PROGRAM");
+    const int status = EndStatusOf([&] { SetMode640x480(depth); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
+    EXPECT_EQ(status, pc::kExitFailure) << c.what;
+  }
 }
 
 TEST_F(SvgaTest, SelectPixelFormatKnowsTheFiveDepths) {
