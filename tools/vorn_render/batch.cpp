@@ -200,8 +200,8 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
     plan.time_limit = std::chrono::seconds(options.time_limit_seconds);
     plan.tick_every = std::chrono::milliseconds(250);
     RunWorkers(
-        plan,
-        [&](size_t item) {
+        plan, {},
+        [&](size_t item, const ItemFiles&) {
           StopSignals::LeaveToTheBatch();
           const BatchFile& file = files[item];
           const std::string refusal = PrepareOutput(file, options.out);
