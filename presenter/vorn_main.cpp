@@ -25,8 +25,9 @@ constexpr host::CommandOption kOptions[] = {
 constexpr host::ProgramDescription kProgram{
     "vorn",
     "The VORN rating presentation, in a window: a title picture and one picture per\n"
-    "rating. A click on the button of each picture shows the next; after the last one\n"
-    "any key, or 10 seconds, ends it. Alt+Enter: full screen; F12: a screenshot.\n"
+    "rating. A click on the button of each picture shows the next; after the click on the\n"
+    "last one, that picture stays as it is for up to 10 seconds, or until any key.\n"
+    "Alt+Enter: full screen; F12: a screenshot.\n"
     "Exit status: 0 done or the window closed; 1 no display, no VESA mode or a picture\n"
     "the program cannot read (also when the window is closed over its message); 2 a bad\n"
     "option; 130 Ctrl-C or SIGINT; 129 SIGHUP; 143 SIGTERM.",

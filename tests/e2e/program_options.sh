@@ -37,6 +37,7 @@ cases=(
   "vorn|--drive-c $work extra|2|stderr|^vorn: unexpected argument 'extra'$"
   "vorn|--help|0|stdout|^  --keys +keys press the button too: Space, Enter, Right and Page Down"
   "vorn|--keys=yes|2|stderr|^vorn: --keys takes no value$"
+  "vorn|--help|0|stdout|last one, that picture stays as it is for up to 10 seconds, or until any key\.$"
   "vorn|--keys --drive-c $work --version|0|stdout|^vorn [0-9]+\.[0-9]+$"
 )
 
