@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -118,6 +120,34 @@ uint16_t ButtonBit(uint8_t button) {
   }
 }
 
+// Whether a Wayland compositor could be reached at all: libwayland finds its socket in
+// XDG_RUNTIME_DIR (a full path) unless WAYLAND_DISPLAY is a full path itself or
+// WAYLAND_SOCKET hands one over.
+bool WaylandReachable() {
+  const auto full_path = [](const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && value[0] == '/';
+  };
+  return SDL_getenv("WAYLAND_SOCKET") != nullptr || full_path("WAYLAND_DISPLAY") ||
+         full_path("XDG_RUNTIME_DIR");
+}
+
+// Without a display SDL tries its Wayland driver too, and where no compositor can be reached
+// libwayland prints "XDG_RUNTIME_DIR is invalid or not set" before the program can say
+// there is no display. Then SDL chooses among its other drivers, in their own order, unless
+// the user chose with SDL_VIDEODRIVER.
+void PassOverUnreachableWayland() {
+  if (WaylandReachable() || SDL_getenv("SDL_VIDEODRIVER") != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
 struct SdlFrontend::Sdl {
@@ -153,6 +183,7 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Open(pc::Machine& machine, std::string
   // SIGINT and SIGTERM are the program's entry's to handle (ending_signals.h), not an
   // SDL_QUIT like the window's close button.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  PassOverUnreachableWayland();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;
