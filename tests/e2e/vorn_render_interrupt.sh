@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vorn-render interrupted in a real terminal (a tmux pane), over a batch of 1,000 files: Ctrl-C
 # and SIGTERM each wipe the progress line, print the summary of what was done, write the
-# report with the rest "not done" and end with 130 and 143. A fifo after the 500th file holds
-# the one worker (-j 1), so the interruption always finds 500 files drawn.
+# report with the rest "not done" and end with 130 and 143; --resume then draws only the rest.
+# A fifo after the 500th file holds the one worker (-j 1), so the interruption always finds
+# 500 files drawn.
 #   usage: vorn_render_interrupt.sh path/to/vorn-render
 set -uo pipefail
 
@@ -72,6 +73,23 @@ if wait_for '^vorn-render: 500 of 1000 files, '; then
 else
   fail "no progress line reaching 500 of 1000 files"
 fi
+
+# ---- --resume after the interrupted batch draws only the rest (the fifo now a picture); the
+# PNGs already made stay as they were.
+stamps() { find "$WORK/int" -name '*.png' -printf '%P %i %T@\n' | sort; }
+before=$(stamps)
+rm "$WORK/pics/P500W.GIF"
+printf 'GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;' \
+  >"$WORK/pics/P500W.GIF"
+(cd "$WORK" && "$RENDER" -j 2 --resume --report resumed.csv --out int pics </dev/null >resumed.txt 2>&1)
+[ "$(cat "$WORK/resumed.txt")" = "1000 files: 500 drawn, 0 nothing drawn, 0 refused, 500 skipped" ] &&
+  pass "--resume: 500 drawn, 500 skipped" || fail "--resume: $(cat "$WORK/resumed.txt")"
+[ "$(grep -c ',skipped,' "$WORK/resumed.csv")" = 500 ] && grep -q '^pics/P500W.GIF,drawn,,' "$WORK/resumed.csv" &&
+  ! grep -q '^pics/P0[0-9][0-9]\.BMP,drawn\|^pics/P[1-4][0-9][0-9]\.BMP,drawn\|^pics/P500\.BMP,drawn' "$WORK/resumed.csv" &&
+  pass "--resume: the first 500 skipped, the rest drawn" || fail "--resume: the report is not so"
+after=$(stamps)
+[ "$(comm -23 <(echo "$before") <(echo "$after"))" = "" ] && [ "$(echo "$after" | wc -l)" = 1000 ] &&
+  pass "--resume: the PNGs made before are untouched" || fail "--resume: an earlier PNG was rewritten"
 
 [ "$failures" = 0 ] && echo "all passed" || echo "$failures failed"
 [ "$failures" = 0 ]

@@ -498,6 +498,14 @@ TEST_F(VornRenderBatchTest, ABadBatchCommandLineSaysWhatIsWrongWithStatus2) {
       {"-j 2 PIC.BMP pic.png", "vorn-render: --jobs goes with --out DIR"},
       {"--timeout 5 PIC.BMP pic.png", "vorn-render: --timeout goes with --out DIR"},
       {"--report r.csv PIC.BMP pic.png", "vorn-render: --report goes with --out DIR"},
+      {"--resume PIC.BMP pic.png", "vorn-render: --resume goes with --out DIR"},
+      {"--shard 1/2 PIC.BMP pic.png", "vorn-render: --shard goes with --out DIR"},
+      {"--shard 3/2 --out out PIC.BMP",
+       "vorn-render: --shard: '3/2' is not K/N with K from 1 to N and N from 1 to 1000000"},
+      {"--shard 0/2 --out out PIC.BMP",
+       "vorn-render: --shard: '0/2' is not K/N with K from 1 to N and N from 1 to 1000000"},
+      {"--shard 2 --out out PIC.BMP",
+       "vorn-render: --shard: '2' is not K/N with K from 1 to N and N from 1 to 1000000"},
       {"--out out PIC.BMP notes.txt",
        "vorn-render: notes.txt: no reader takes .txt files; the readers take .bmp, .ico, .cur, "
        ".pcx and .gif"},
@@ -523,7 +531,7 @@ TEST_F(VornRenderBatchTest, HelpShowsBothFormsAndTheExitStatuses) {
   EXPECT_EQ(help.out.substr(help.out.find('\n') + 1, help.out.find('\n', help.out.find('\n') + 1) -
                                                         help.out.find('\n')),
             "   or: vorn-render [--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] "
-            "[--report FILE] --out DIR INPUT...\n");
+            "[--report FILE] [--resume] [--shard K/N] --out DIR INPUT...\n");
   for (const char* entry : {"\n  --out DIR ", "\n  -j, --jobs N ", "\n  --timeout SECONDS ",
                             "\n  --report FILE ", "\n\nExit status:\n  0  ", "\n  1  ",
                             "\n  2  ", "\n  3  "})

@@ -1,16 +1,21 @@
 // vorn-render over many files: see batch.h.
 #include "tools/vorn_render/batch.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
+#include "host/png_file.h"
 #include "platform/program_end.h"
 #include "tools/vorn_render/batch_progress.h"
 #include "tools/vorn_render/batch_results.h"
@@ -23,6 +28,7 @@ namespace {
 
 constexpr int kMaxJobs = 256;  // each worker holds a machine of its own
 constexpr int kMaxTimeLimitSeconds = 24 * 60 * 60;
+constexpr int kMaxShards = 1000000;
 // The longest reason kept for a file, in bytes.
 constexpr size_t kReasonBytes = 2000;
 constexpr std::string_view kNothingDrawn = "nothing was drawn: ";
@@ -108,6 +114,26 @@ FileResult ResultOf(const BatchFile& file, const WorkerEnd& end, std::string_vie
   return result;
 }
 
+// Whether the PNG of `file` is a regular file newer than its input and drawn with
+// `drawn_with` (its kOptionsKeyword text).
+bool UpToDate(const BatchFile& file, const std::string& drawn_with) {
+  if (!file.refusal.empty() || file.output.empty()) return false;
+  struct stat input{}, png{};
+  if (stat(file.input.c_str(), &input) != 0) return false;
+  const int fd = open(file.output.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(fdopen(fd, "rb"), std::fclose);
+  if (!opened) {
+    close(fd);
+    return false;
+  }
+  if (fstat(fd, &png) != 0 || !S_ISREG(png.st_mode)) return false;
+  const auto newer = png.st_mtim.tv_sec != input.st_mtim.tv_sec
+                         ? png.st_mtim.tv_sec > input.st_mtim.tv_sec
+                         : png.st_mtim.tv_nsec > input.st_mtim.tv_nsec;
+  return newer && host::ReadPngText(opened.get(), kOptionsKeyword) == drawn_with;
+}
+
 }  // namespace
 
 std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
@@ -116,7 +142,7 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
                                     std::optional<BatchOptions>& batch) {
   const auto out = values.find("--out");
   if (out == values.end()) {
-    for (const char* option : {"--jobs", "--timeout", "--report"}) {
+    for (const char* option : {"--jobs", "--timeout", "--report", "--resume", "--shard"}) {
       if (values.contains(option)) {
         return host::RefuseCommandLine(program, std::string(option) + " goes with --out DIR");
       }
@@ -151,6 +177,21 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
     if (it->second.empty()) return host::RefuseCommandLine(program, "--report: the file is ''");
     options.report = it->second;
   }
+  options.resume = values.contains("--resume");
+  if (auto it = values.find("--shard"); it != values.end()) {
+    const std::string& text = it->second;
+    const size_t slash = text.find('/');
+    const std::optional<int> parts =
+        slash == std::string::npos ? std::nullopt : WholeNumber(text.substr(slash + 1), 1, kMaxShards);
+    const std::optional<int> part =
+        parts ? WholeNumber(text.substr(0, slash), 1, *parts) : std::nullopt;
+    if (!part) {
+      return host::RefuseCommandLine(program, "--shard: '" + text + "' is not K/N with K from 1 "
+                                              "to N and N from 1 to " + std::to_string(kMaxShards));
+    }
+    options.shard = size_t(*part - 1);
+    options.shards = size_t(*parts);
+  }
   batch = std::move(options);
   return std::nullopt;
 }
@@ -178,24 +219,35 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
                  options.out.c_str(), std::strerror(trial.error_number()));
     return pc::kExitFailure;
   }
-  const std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
+  std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
+  std::erase_if(files, [&options](const BatchFile& file) {
+    return ShardOf(file, options.shards) != options.shard;
+  });
   for (const std::filesystem::path& folder : OutputFolders(files, options.out)) {
     RemoveLeftovers(folder);
   }
   std::vector<FileResult> results(files.size());
+  std::vector<size_t> to_draw;  // the files the workers take, by their place in `files`
   for (size_t i = 0; i < files.size(); ++i) {
     results[i].input = files[i].input;
     results[i].outcome = Outcome::kNotDone;
+    if (options.resume && UpToDate(files[i], options.drawn_with)) {
+      results[i].outcome = Outcome::kSkipped;
+      results[i].reason = "its PNG is newer and was drawn with the same options";
+      results[i].output = files[i].output.string();
+    } else {
+      to_draw.push_back(i);
+    }
   }
   std::optional<std::string> refused_command, output_failure;
   size_t done = 0;
   int stop_signal = 0;
   {
     const StopSignals signals;
-    ProgressLine progress(stderr, name, files.size());
+    ProgressLine progress(stderr, name, to_draw.size());
     progress.Show(0);
     WorkerPlan plan;
-    plan.items = files.size();
+    plan.items = to_draw.size();
     plan.workers = options.jobs;
     plan.time_limit = std::chrono::seconds(options.time_limit_seconds);
     plan.tick_every = std::chrono::milliseconds(250);
@@ -203,7 +255,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
         plan, {},
         [&](size_t item, const ItemFiles&) {
           StopSignals::LeaveToTheBatch();
-          const BatchFile& file = files[item];
+          const BatchFile& file = files[to_draw[item]];
           const std::string refusal = PrepareOutput(file, options.out);
           if (!refusal.empty()) {
             std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), file.input.c_str(),
@@ -213,6 +265,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
           return render(file.input, file.output.string());
         },
         [&](size_t item, const WorkerEnd& end) {
+          item = to_draw[item];
           // The single-file form refuses its command line for every file alike (a mode the
           // adapter does not have): said once, and the batch ends.
           if (end.kind == WorkerEnd::Kind::kExited && end.value == pc::kExitUsage) {
@@ -248,7 +301,10 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
   }
   for (FileResult& result : results) {
     if (result.outcome == Outcome::kNotDone) result.reason = not_done_reason;
-    if (result.outcome == Outcome::kDrawn || result.outcome == Outcome::kNotDone) continue;
+    if (result.outcome == Outcome::kDrawn || result.outcome == Outcome::kNotDone ||
+        result.outcome == Outcome::kSkipped) {
+      continue;
+    }
     std::fprintf(stderr, "%s: %s: %s%s\n", name.c_str(), result.input.c_str(),
                  result.outcome == Outcome::kNothingDrawn ? kNothingDrawn.data() : "",
                  result.reason.c_str());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/command_line.h"
@@ -20,7 +21,13 @@ struct BatchOptions {
   int jobs = 1;                // worker processes at once
   int time_limit_seconds = 0;  // a file still being drawn after it is stopped
   std::string report;          // where the report goes, or "" for none
+  bool resume = false;         // skip the files whose PNG is up to date
+  size_t shard = 0, shards = 1;  // draw only the files of part `shard` (from 0) of `shards`
+  std::string drawn_with;      // the drawing options, as the PNGs' kOptionsKeyword text holds
 };
+
+// The keyword of the PNG text chunk that holds the options a PNG was drawn with.
+constexpr std::string_view kOptionsKeyword = "vorn-render options";
 
 constexpr int kDefaultTimeLimitSeconds = 30;
 

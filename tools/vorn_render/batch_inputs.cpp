@@ -42,7 +42,10 @@ void Walk(const fs::path& folder, const fs::path& out, const NameFilter& taken,
       found.push_back(path);
     }
   }
-  if (error) unreadable.push_back({folder.string(), {}, "cannot be read: " + error.message()});
+  if (error) {
+    unreadable.push_back(
+        {folder.string(), {}, "cannot be read: " + error.message(), folder.string()});
+  }
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ std::vector<BatchFile> ListBatchFiles(const std::vector<std::string>& inputs,
   std::vector<BatchFile> files;
   std::map<fs::path, std::string> owner;  // the input each PNG is already that of
   auto add = [&](const std::string& input, const fs::path& relative) {
-    BatchFile file{input, out / relative, ""};
+    BatchFile file{input, out / relative, "", relative.generic_string()};
     file.output += ".png";
     if (!StaysInside(relative)) {
       file.output.clear();
@@ -99,6 +102,12 @@ std::vector<fs::path> OutputFolders(const std::vector<BatchFile>& files, const f
     return false;
   });
   return folders;
+}
+
+size_t ShardOf(const BatchFile& file, size_t parts) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char byte : file.key) hash = (hash ^ byte) * 0x100000001b3u;
+  return size_t(hash % parts);
 }
 
 std::string PrepareOutput(const BatchFile& file, const fs::path& out) {

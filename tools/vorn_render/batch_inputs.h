@@ -20,7 +20,13 @@ struct BatchFile {
   std::string input;             // the path the worker is given
   std::filesystem::path output;  // OUT/relative path.png
   std::string refusal;           // why the file is not drawn at all, or empty
+  std::string key;               // its path below the INPUT folder it was found in (a file
+                                 // given by itself: its name), the same on every host
 };
+
+// The part of N (0 to N-1) a file belongs to for --shard: its key's 64-bit FNV-1a hash,
+// modulo N, so that every host that lists the same folder splits it alike.
+size_t ShardOf(const BatchFile& file, size_t parts);
 
 // Whether a reader takes a file of this name.
 using NameFilter = std::function<bool(const std::string& name)>;

@@ -68,12 +68,17 @@ constexpr host::CommandOption kOptions[] = {
                              "SECONDS, and report it as hung (default 30)"},
     {"--report", "FILE", "with --out: write one CSV row per file to FILE: input,\n"
                          "status, reason and output"},
+    {"--resume", "", "with --out: skip each INPUT whose PNG is newer than it\n"
+                     "and was drawn with the same --mode, --at and --fit"},
+    {"--shard", "K/N", "with --out: draw only the K-th of N parts of the files,\n"
+                       "chosen by each file's path below its INPUT (the same on\n"
+                       "every host)"},
 };
 
 constexpr std::string_view kForms[] = {
     "[--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png",
-    "[--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE] --out DIR "
-    "INPUT...",
+    "[--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE] [--resume] "
+    "[--shard K/N] --out DIR INPUT...",
 };
 
 constexpr host::ProgramDescription kProgram{
@@ -112,6 +117,15 @@ struct Options {
 };
 
 using render::Loader;
+
+// The options a PNG was drawn with, as its text chunk kOptionsKeyword records them for
+// --resume: "--mode 640x480x32 --at 0,0" or "--mode 640x480x8 --fit".
+std::string DrawingOptions(const Options& options) {
+  std::string text = "--mode " + std::to_string(options.width) + "x" +
+                     std::to_string(options.height) + "x" + std::to_string(options.depth);
+  if (options.fit) return text + " --fit";
+  return text + " --at " + std::to_string(options.x) + "," + std::to_string(options.y);
+}
 
 // Parses `count` 16-bit numbers separated by `separator`, e.g. "640x480x32".
 template <size_t count>
@@ -193,6 +207,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     return status;
   }
   if (options.batch) {
+    options.batch->drawn_with = DrawingOptions(options);
     for (const std::string& input : operands) {
       std::error_code error;
       if (std::filesystem::is_directory(input, error)) continue;
@@ -299,7 +314,8 @@ int WriteOutput(const Options& options, const pc::Frame& frame) {
   render::OutputFile output(options.output);
   std::string error;
   int error_number = 0;
-  if (output.file() && !host::WritePng(output.file(), frame, {}, error, error_number)) {
+  const host::PngText drawn_with[] = {{std::string(render::kOptionsKeyword), DrawingOptions(options)}};
+  if (output.file() && !host::WritePng(output.file(), frame, drawn_with, error, error_number)) {
     Say(options, options.output + " cannot be written: " + error);
   } else if (output.Place()) {
     return pc::kExitOk;
