@@ -40,6 +40,32 @@ Viewport PageFit(int stage_w, int stage_h, int css_w, int css_h, int frame_w, in
   return Letterbox(stage_w, stage_h, frame_w, frame_h);
 }
 
+Viewport PageFitArea(int stage_w, int stage_h, int css_w, int css_h, int frame_w, int frame_h,
+                     const FrameArea& shown) {
+  if (shown.w <= 0 || shown.h <= 0) return PageFit(stage_w, stage_h, css_w, css_h, frame_w, frame_h);
+  const Viewport part = PageFit(stage_w, stage_h, css_w, css_h, shown.w, shown.h);
+  // The part's scale: the larger of its two ratios, since the fit rounds the other side down.
+  const bool by_width = int64_t(part.w) * shown.h >= int64_t(part.h) * shown.w;
+  const int64_t num = by_width ? part.w : part.h, den = by_width ? shown.w : shown.h;
+  // Floor division keeps the part's left and top edges where the fit put them.
+  auto scaled_floor = [&](int64_t n) {
+    const int64_t p = n * num;
+    int64_t q = p / den;
+    if (p % den != 0 && p < 0) --q;
+    return int(q);
+  };
+  Viewport v;
+  v.x = part.x - scaled_floor(shown.x);
+  v.y = part.y - scaled_floor(shown.y);
+  v.w = scaled_floor(frame_w);
+  v.h = scaled_floor(frame_h);
+  return v;
+}
+
+bool Shrunk(const Viewport& v, int frame_w, int frame_h) {
+  return v.w < frame_w || v.h < frame_h;
+}
+
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy) {
   if (v.w <= 0 || v.h <= 0) {

@@ -33,6 +33,24 @@ Viewport WholeStepLetterbox(int window_w, int window_h, int frame_w, int frame_h
 // screen allows rather than one device pixel per mode pixel.
 Viewport PageFit(int stage_w, int stage_h, int css_w, int css_h, int frame_w, int frame_h);
 
+// A part of a frame, in mode pixels; it may reach past the frame's edges (a margin there
+// shows the stage's black).
+struct FrameArea {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const FrameArea&, const FrameArea&) = default;
+};
+
+// The whole frame's place on the stage when only `shown` of it is to be seen: `shown` placed
+// by PageFit as if it were the frame, the rest of the frame beyond it (reaching past the
+// stage, which clips it). An empty `shown` is the whole frame.
+Viewport PageFitArea(int stage_w, int stage_h, int css_w, int css_h, int frame_w, int frame_h,
+                     const FrameArea& shown);
+
+// Whether a frame placed at `v` has fewer device pixels than mode pixels across or down, so
+// that a scaling that picks one mode pixel per device pixel would drop whole strokes of the
+// font; the page then smooths the scaling instead.
+bool Shrunk(const Viewport& v, int frame_w, int frame_h);
+
 // The mode pixel under window pixel (wx, wy), held at the frame's edges.
 void WindowToFrame(const Viewport& v, int frame_w, int frame_h, int wx, int wy, int& fx,
                    int& fy);

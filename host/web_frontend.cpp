@@ -20,12 +20,17 @@ WebFrontend* current_page = nullptr;
 
 // Calls into the page.
 EM_JS(void, PageAttached, (), { Module.page.attached(); });
-EM_JS(void, PagePresent, (const uint32_t* rgba, int width, int height, const char* text), {
+EM_JS(void, PagePresent, (const uint32_t* rgba, int width, int height, const char* text,
+                         int graphics), {
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                      UTF8ToString(text));
+                      UTF8ToString(text), graphics != 0);
 });
-EM_JS(void, PageLayout, (int x, int y, int width, int height), {
-  Module.page.layout(x, y, width, height);
+// The canvas's place in device pixels of the stage; whether to smooth its scaling; the part of
+// the frame to be seen, in mode pixels, and whether it is a part (`part`: 0 the whole frame,
+// and no part to choose; 1 a part; 2 the whole frame, asked for over a part).
+EM_JS(void, PageLayout, (int x, int y, int width, int height, int smooth, int shown_x,
+                         int shown_y, int shown_w, int shown_h, int part), {
+  Module.page.layout(x, y, width, height, smooth != 0, shown_x, shown_y, shown_w, shown_h, part);
 });
 EM_JS(void, PageEcho, (const char* line), { Module.page.echo(UTF8ToString(line)); });
 EM_JS(void, PageEnded, (int status), { Module.page.ended(status); });
@@ -76,8 +81,9 @@ void WebFrontend::Present(const pc::Frame& frame) {
     p = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
   }
   const std::string text = ScreenText(frame);
-  PagePresent(rgba_.data(), w, h, text.c_str());
-  if (w > 0 && h > 0 && (w != frame_w_ || h != frame_h_)) {
+  PagePresent(rgba_.data(), w, h, text.c_str(), frame.kind == pc::Frame::Kind::kGraphics);
+  const bool crop_changed = crop_.See(frame);
+  if (w > 0 && h > 0 && (w != frame_w_ || h != frame_h_ || crop_changed)) {
     frame_w_ = w;
     frame_h_ = h;
     Layout();
@@ -103,9 +109,20 @@ void WebFrontend::PageResized(int stage_w, int stage_h, int css_w, int css_h) {
   Layout();
 }
 
+void WebFrontend::PageWholeScreen(bool whole) {
+  whole_screen_ = whole;
+  Layout();
+}
+
 void WebFrontend::Layout() {
-  viewport_ = PageFit(stage_w_, stage_h_, css_w_, css_h_, frame_w_, frame_h_);
-  PageLayout(viewport_.x, viewport_.y, viewport_.w, viewport_.h);
+  const FrameArea part = crop_.Shown();
+  const bool cropped = part.w > 0 && !whole_screen_;
+  viewport_ = PageFitArea(stage_w_, stage_h_, css_w_, css_h_, frame_w_, frame_h_,
+                          cropped ? part : FrameArea{});
+  const FrameArea shown = cropped ? part : FrameArea{0, 0, frame_w_, frame_h_};
+  PageLayout(viewport_.x, viewport_.y, viewport_.w, viewport_.h,
+             Shrunk(viewport_, frame_w_, frame_h_), shown.x, shown.y, shown.w, shown.h,
+             cropped ? 1 : part.w > 0 ? 2 : 0);
 }
 
 void WebFrontend::ToFrame(int x, int y, int& fx, int& fy) const {
@@ -140,6 +157,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_resized(int stage_w, int stage_h, int css_w, int css_h) {
   if (auto* f = vorn::host::WebFrontend::current()) f->PageResized(stage_w, stage_h, css_w, css_h);
+}
+
+EMSCRIPTEN_KEEPALIVE void vorn_page_whole_screen(int whole) {
+  if (auto* f = vorn::host::WebFrontend::current()) f->PageWholeScreen(whole != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void vorn_page_pointer(int x, int y) {

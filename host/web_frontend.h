@@ -5,9 +5,10 @@
 // into the mouse driver and the keyboard buffer in that turn, so the mouse event routine runs
 // outside the program's flow, as on a DOS machine.
 //
-// The page (web/page.js) is the other half: it draws each presented frame into its canvas,
-// places the canvas where PageFit says, shows the last echoed line and the exit
-// status, and keeps the text screen as text for screen readers.
+// The page (web/vorn_element.js) is the other half: it draws each presented frame into its
+// canvas, places the canvas where PageFitArea says (on a text screen, only the part that holds
+// text unless the page asks for the whole screen; smoothed where it is shrunk), shows the last
+// echoed line and the exit status, and keeps the text screen as text for screen readers.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "frontend_protocol.h"
+#include "text_crop.h"
 #include "viewport.h"
 #include "web_event.h"
 
@@ -35,10 +37,13 @@ class WebFrontend final : public CooperativeFrontend {
   // Called at each of the program's waits, once the frame it drew is on the page: where a
   // program's own state (a result, the slide on screen) becomes the page's events.
   void SetWaitWatch(std::function<void()> watch) { wait_watch_ = std::move(watch); }
+  // The cells the program is known to write on its text screens, shown from the start.
+  void ExpectText(const CellBox& cells) { crop_.Expect(cells); }
 
   // The page's input, at device pixels of its stage (the area the canvas is placed in); the
   // stage's size also in CSS pixels, for the scale rule (PageFit).
   void PageResized(int stage_w, int stage_h, int css_w, int css_h);
+  void PageWholeScreen(bool whole);  // the whole text screen, or only the part with text
   void PagePointer(int x, int y);
   void PageButton(int x, int y, int button, bool down);  // button: 0 left, 1 middle, 2 right
   bool PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta);  // false: not a PC key
@@ -60,6 +65,8 @@ class WebFrontend final : public CooperativeFrontend {
   int css_w_ = kBaseFrameWidth, css_h_ = kBaseFrameHeight;
   int frame_w_ = kBaseFrameWidth, frame_h_ = kBaseFrameHeight;
   Viewport viewport_{0, 0, kBaseFrameWidth, kBaseFrameHeight};
+  TextCrop crop_;
+  bool whole_screen_ = false;
   std::vector<uint32_t> rgba_;
   std::function<void()> wait_watch_;
 };

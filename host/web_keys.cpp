@@ -18,8 +18,8 @@ constexpr std::array<std::pair<std::string_view, uint8_t>, 21> kExtended{{
     {"Delete", kScanDelete},
 }};
 
-constexpr std::array<std::pair<std::string_view, char>, 4> kControl{{
-    {"Enter", 13}, {"Escape", 27}, {"Backspace", 8}, {"Tab", 9},
+constexpr std::array<std::pair<std::string_view, char>, 3> kControl{{
+    {"Enter", 13}, {"Escape", 27}, {"Backspace", 8},
 }};
 
 }  // namespace

@@ -7,11 +7,12 @@
 namespace vorn::host {
 
 int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow,
-                   std::function<void()> watch) {
+                   std::function<void()> watch, const CellBox& expected_text) {
   pc::MachineScope scope(config);
   pc::SetDriveFolder('C', kPageDriveFolder);
   WebFrontend page(scope.machine());
   page.SetWaitWatch(std::move(watch));
+  page.ExpectText(expected_text);
   return page.RunOnPage(flow);
 }
 

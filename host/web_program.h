@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../platform/machine.h"
+#include "text_crop.h"
 #include "web_event.h"
 
 namespace vorn::host {
@@ -17,9 +18,10 @@ inline constexpr char kPageDriveFolder[] = "/drive_c";
 // Creates the machine from `config` with drive C: at kPageDriveFolder, runs `flow` on the
 // page and returns its exit status, which the page also shows. `watch`, if any, is called at
 // each of the program's waits (WebFrontend::SetWaitWatch) and may send the page events
-// (SendPageEvent).
+// (SendPageEvent). `expected_text`, if any, is the cells the program is known to write on its
+// text screens (WebFrontend::ExpectText).
 int RunPageProgram(const pc::MachineConfig& config, const std::function<void()>& flow,
-                   std::function<void()> watch = {});
+                   std::function<void()> watch = {}, const CellBox& expected_text = {});
 
 // Sends the page the event `name` with `detail`, while a program runs on the page.
 void SendPageEvent(std::string_view name, const EventDetail& detail);

@@ -72,7 +72,7 @@ class VornProgramElement extends HTMLElement {
     this.area = part('div', 'vorn-area');
     this.stage = part('div', 'vorn-stage', {
       tabindex: '0', role: 'application', 'aria-label': `${title}: the program's screen`,
-      'aria-describedby': `${id}-text`,
+      'aria-describedby': `${id}-text ${id}-about`,
     });
     this.canvas = part('canvas', 'vorn-screen', { width: '640', height: '480' });
     this.context = this.canvas.getContext('2d');
@@ -81,8 +81,12 @@ class VornProgramElement extends HTMLElement {
     this.keys = makeTouchKeys(name, title, (key) => this.sendKey(key));
     const tools = part('div', 'vorn-tools');
     this.fullscreenButton = toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen());
-    tools.append(this.fullscreenButton,
-                 toolButton('vorn-save', 'Save PNG (F12)', () => this.saveScreenshot()));
+    const save = toolButton('vorn-save', 'Save PNG', () => this.saveScreenshot());
+    save.append(part('span', 'vorn-shortcut'));
+    save.lastChild.textContent = ' (F12)';
+    this.wholeButton = toolButton('vorn-whole', 'Whole screen', () => this.toggleWholeScreen());
+    this.wholeButton.hidden = true;
+    tools.append(this.fullscreenButton, save, this.wholeButton);
     if (this.keys) {
       const wanted = this.getAttribute('keys');
       this.keysToggle = toolButton('vorn-keys-toggle', 'Keys', () => this.showKeys(this.keys.hidden));
@@ -93,11 +97,11 @@ class VornProgramElement extends HTMLElement {
     this.statusLine = part('p', 'vorn-status', { role: 'status' });
     side.append(tools, this.statusLine);
     this.area.append(this.stage, side);
-    this.screenText = part('pre', 'vorn-text', {
-      id: `${id}-text`, 'aria-live': 'polite', 'aria-label': `${title}: the text screen`,
-    });
+    this.screenText = part('pre', 'vorn-text', { id: `${id}-text`, 'aria-live': 'polite' });
     this.screenText.hidden = true;
-    this.append(this.area, this.screenText);
+    // What a graphics screen shows, in words: the picture, or the program's message.
+    this.about = part('p', 'vorn-about', { id: `${id}-about`, 'aria-live': 'polite' });
+    this.append(this.area, this.screenText, this.about);
 
     new ResizeObserver(() => this.arrange()).observe(this);
     new ResizeObserver(() => this.reportStageSize()).observe(this.stage);
@@ -126,7 +130,7 @@ class VornProgramElement extends HTMLElement {
     const { state } = this;
     return {
       attached() { element.reportStageSize(); },
-      present(rgba, width, height, text) {
+      present(rgba, width, height, text, graphics) {
         const { canvas } = element;
         if (canvas.width !== width || canvas.height !== height) {
           canvas.width = width;
@@ -138,18 +142,15 @@ class VornProgramElement extends HTMLElement {
         state.lastFrameAt = now;
         state.frames++;
         if (state.onFrame) state.onFrame(now, rgba, width);
-        if (element.screenText.textContent !== text) element.screenText.textContent = text;
-        element.screenText.hidden = text === '';
+        element.showText(text, graphics);
       },
-      layout(x, y, width, height) {
-        const ratio = window.devicePixelRatio || 1;
-        Object.assign(element.canvas.style, {
-          left: `${x / ratio}px`, top: `${y / ratio}px`,
-          width: `${width / ratio}px`, height: `${height / ratio}px`,
-        });
+      layout(...place) { element.placeScreen(...place); },
+      echo(line) {
+        state.message = line;
+        element.describeMessage(line);
       },
-      echo(line) { state.message = line; },
       event(name, detail) {
+        if (name === 'slide') element.describePicture(detail);
         if (name === 'result') {
           element.finishedScreen = true;
           if (element.keys) element.keys.finished();
@@ -173,6 +174,49 @@ class VornProgramElement extends HTMLElement {
         });
       },
     };
+  }
+
+  // The canvas where the program placed it (device pixels of the stage), its scaling smoothed
+  // where it is shrunk below a device pixel per mode pixel, so no stroke of a letter is
+  // dropped. `shown` is the part of the frame to be seen (mode pixels; it may reach past the
+  // frame): the stage takes its shape where the keys and tools are below it. `part` 1: a part
+  // of the text screen is shown, 2: the whole screen is, by choice (the Whole screen button).
+  placeScreen(x, y, width, height, smooth, shownX, shownY, shownWidth, shownHeight, part) {
+    const ratio = window.devicePixelRatio || 1;
+    Object.assign(this.canvas.style, {
+      left: `${x / ratio}px`, top: `${y / ratio}px`,
+      width: `${width / ratio}px`, height: `${height / ratio}px`,
+    });
+    this.canvas.classList.toggle('vorn-smooth', smooth);
+    this.canvas.dataset.shown = [shownX, shownY, shownWidth, shownHeight].join(' ');
+    // Two mode pixels taller than the part, so that the stage's whole pixels never make its
+    // height the limit of the fit.
+    this.style.setProperty('--vorn-shown', `${shownWidth} / ${shownHeight + 2}`);
+    this.classList.toggle('vorn-part', part === 1);
+    this.wholeButton.hidden = part === 0;
+    this.wholeButton.setAttribute('aria-pressed', String(part === 2));
+  }
+
+  toggleWholeScreen() {
+    if (!this.running()) return;
+    this.module._vorn_page_whole_screen(this.classList.contains('vorn-part') ? 1 : 0);
+  }
+
+  // The text copy of a text screen, which is also the screen's description; a graphics
+  // screen's description is `about`, from the picture or message it shows.
+  showText(text, graphics) {
+    if (this.screenText.textContent !== text) this.screenText.textContent = text;
+    this.screenText.hidden = text === '';
+    this.showsGraphics = graphics;
+    if (!graphics) this.about.textContent = '';
+  }
+
+  describePicture({ index, picture }) {
+    this.about.textContent = `${programs[this.state.program].title} shows picture ${index + 1}, ${picture}.`;
+  }
+
+  describeMessage(line) {
+    if (this.showsGraphics) this.about.textContent = line;
   }
 
   wakeProgram() {

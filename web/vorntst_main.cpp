@@ -1,7 +1,9 @@
 // VORNTST in the web page: the rating questionnaire on the emulated 80x25 text screen, drawn
 // into the page's canvas with the BIOS font, keys from the page. Once the rating is on
 // screen, a `result` event gives the page the letter, the count of Yes answers and the five
-// answers.
+// answers. The page shows from the start the part of the screen its texts take: the longest
+// line's columns and the four rows of a question screen.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -23,6 +25,16 @@ void ReportResult(const ratingtest::RatingRecord& record) {
                                     .Add("rating", line));
 }
 
+// The cells of every screen the questionnaire writes: from column 1, as wide as its longest
+// text; rows 1 to 4 (the title, the question or rating, and the two answers or the prompt).
+host::CellBox QuestionnaireCells() {
+  size_t longest = std::max({ratingtest::kTitleLine.size(), ratingtest::kYesOption.size(),
+                             ratingtest::kNoOption.size(), ratingtest::kClosingPrompt.size()});
+  for (std::string_view q : ratingtest::kQuestions) longest = std::max(longest, q.size());
+  for (std::string_view r : ratingtest::kRatingLines) longest = std::max(longest, r.size());
+  return {0, 0, int(longest), 4};
+}
+
 }  // namespace
 
 int main() {
@@ -35,5 +47,5 @@ int main() {
     if (reported || record.total < 0) return;
     reported = true;
     ReportResult(record);
-  });
+  }, QuestionnaireCells());
 }

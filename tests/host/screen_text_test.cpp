@@ -4,23 +4,13 @@
 #include <string>
 
 #include "host/screen_text.h"
+#include "text_frame.h"
 
 namespace vorn {
 namespace {
 
-// A text frame of `columns` x `rows` blank cells with grey on black attributes.
-pc::Frame TextFrame(uint16_t columns, uint16_t rows) {
-  pc::Frame f;
-  f.kind = pc::Frame::Kind::kText;
-  f.columns = columns;
-  f.rows = rows;
-  f.cells.assign(size_t(columns) * rows, uint16_t(' ' | 0x07 << 8));
-  return f;
-}
-
-void Put(pc::Frame& f, int row, int column, std::string_view text) {
-  for (char c : text) f.cells[size_t(row) * f.columns + column++] = uint16_t(uint8_t(c) | 0x07 << 8);
-}
+using test::Put;
+using test::TextFrame;
 
 TEST(ScreenTextTest, RowsWithoutTrailingBlanksAndWithoutTheBlankRowsBelow) {
   pc::Frame f = TextFrame(10, 5);

@@ -79,6 +79,31 @@ TEST(ViewportTest, PageFitsWholeStepsWhereTheFrameFitsAndFillsANarrowScreen) {
   }
 }
 
+// A part of the frame placed as PageFit places a frame of its size, the whole frame around it;
+// below one device pixel per mode pixel the frame counts as shrunk (the page smooths it).
+TEST(ViewportTest, PageFitsAPartOfTheFrameAndTellsWhenItIsShrunk) {
+  const host::FrameArea text{-4, -4, 496, 72};  // 61 columns and 4 rows of 80x25, a margin
+  struct Case {
+    int stage_w, stage_h, css_w, css_h;
+    host::FrameArea shown;
+    Viewport expected;
+    bool shrunk;
+  } cases[] = {
+      // A phone upright at ratio 3: the part fills the width, 2.36 device pixels a mode pixel.
+      {1170, 173, 390, 57, text, {10, 12, 1509, 943}, false},
+      // A 500 CSS pixel element at ratio 1: the part fits at one step, the frame does not.
+      {500, 300, 500, 300, text, {6, 118, 640, 400}, false},
+      {500, 300, 500, 300, {}, {10, 0, 480, 300}, true},
+      // A 320 CSS pixel phone at ratio 1: the part too is shrunk.
+      {320, 47, 320, 47, text, {3, 3, 412, 258}, true},
+  };
+  for (const Case& c : cases) {
+    const Viewport v = host::PageFitArea(c.stage_w, c.stage_h, c.css_w, c.css_h, 640, 400, c.shown);
+    ExpectViewport(v, c.expected, c.css_w, c.css_h);
+    EXPECT_EQ(host::Shrunk(v, 640, 400), c.shrunk) << c.css_w << "x" << c.css_h;
+  }
+}
+
 TEST(ViewportTest, PointerMapsBackThroughTheSameScale) {
   struct Case {
     Viewport v;

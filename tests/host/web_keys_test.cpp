@@ -58,7 +58,6 @@ TEST(PageKeyTest, EveryNamedKeyGivesItsPcCode) {
       {"PageDown", pc::ExtendedKey(0x51)}, {"Insert", pc::ExtendedKey(0x52)},
       {"Delete", pc::ExtendedKey(0x53)},   {"Enter", pc::CharKey(13)},
       {"Escape", pc::CharKey(27)},         {"Backspace", pc::CharKey(8)},
-      {"Tab", pc::CharKey(9)},
   };
   for (const Case& c : cases) {
     for (const bool ctrl : {false, true}) {
@@ -72,7 +71,7 @@ TEST(PageKeyTest, EveryNamedKeyGivesItsPcCode) {
 }
 
 TEST(PageKeyTest, KeysThePcDoesNotHaveGiveNothing) {
-  for (std::string_view name : {"Shift", "Control", "CapsLock", "F12", "Dead", "é", "Unidentified"}) {
+  for (std::string_view name : {"Shift", "Control", "CapsLock", "F12", "Tab", "Dead", "é", "Unidentified"}) {
     EXPECT_FALSE(host::PageKey(name, false, false).has_value()) << name;
   }
   EXPECT_FALSE(host::PageKey("r", false, true).has_value()) << "Alt or Meta: the browser's";

@@ -7,6 +7,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const { execFileSync } = require('child_process');
 const assert = require('node:assert/strict');
 
 const { serve } = require('../../web/serve.js');
@@ -177,6 +178,97 @@ function readPng(file) {
   return { width, height, rgba };
 }
 
+// Writes `picture` ({ width, height, rgba }) as an 8-bit grey PNG, dark text on white: each
+// pixel's brightest channel, stretched so the brightest pixel is black, every pixel a
+// `scale` x `scale` square, with a white border of `border` pixels.
+function writeGreyPng(file, picture, scale = 1, border = 0) {
+  const value = (at) => Math.max(picture.rgba[at], picture.rgba[at + 1], picture.rgba[at + 2]);
+  let top = 1;
+  for (let at = 0; at < picture.rgba.length; at += 4) top = Math.max(top, value(at));
+  const width = picture.width * scale + 2 * border, height = picture.height * scale + 2 * border;
+  const raw = Buffer.alloc((width + 1) * height, 255);
+  for (let y = 0; y < height; ++y) {
+    raw[y * (width + 1)] = 0;  // no filter
+    const sy = Math.floor((y - border) / scale);
+    if (sy < 0 || sy >= picture.height) continue;
+    for (let x = border; x < width - border; ++x) {
+      const at = (sy * picture.width + Math.floor((x - border) / scale)) * 4;
+      raw[y * (width + 1) + 1 + x] = 255 - Math.round(value(at) * 255 / top);
+    }
+  }
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // bits per sample; colour type 0 (grey), no interlace
+  fs.writeFileSync(file, Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+// The part [x, y, width, height] of `picture`, black where it reaches past the edges.
+function cropPicture(picture, [x0, y0, width, height]) {
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const sx = x0 + x, sy = y0 + y, at = (y * width + x) * 4;
+      rgba[at + 3] = 255;
+      if (sx < 0 || sy < 0 || sx >= picture.width || sy >= picture.height) continue;
+      picture.rgba.copy(rgba, at, (sy * picture.width + sx) * 4, (sy * picture.width + sx) * 4 + 3);
+    }
+  }
+  return { width, height, rgba };
+}
+
+// `picture` resampled to width x height by area: each new pixel the mean of the old ones it
+// covers, in the parts it covers them.
+function resample(picture, width, height) {
+  const fx = picture.width / width, fy = picture.height / height;
+  const rgba = Buffer.alloc(width * height * 4);
+  const spans = (i, f, size) => {  // the old pixels under new pixel i, with their weights
+    const list = [];
+    for (let s = Math.floor(i * f); s < Math.min(size, Math.ceil((i + 1) * f)); ++s) {
+      list.push([s, Math.min(s + 1, (i + 1) * f) - Math.max(s, i * f)]);
+    }
+    return list;
+  };
+  const columns = Array.from({ length: width }, (_, x) => spans(x, fx, picture.width));
+  for (let y = 0; y < height; ++y) {
+    const rows = spans(y, fy, picture.height);
+    for (let x = 0; x < width; ++x) {
+      const sum = [0, 0, 0];
+      let weight = 0;
+      for (const [sy, wy] of rows) {
+        for (const [sx, wx] of columns[x]) {
+          const at = (sy * picture.width + sx) * 4, w = wx * wy;
+          for (let c = 0; c < 3; ++c) sum[c] += picture.rgba[at + c] * w;
+          weight += w;
+        }
+      }
+      const at = (y * width + x) * 4;
+      for (let c = 0; c < 3; ++c) rgba[at + c] = Math.round(sum[c] / weight);
+      rgba[at + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// The lines tesseract reads from the image `file` (one block of text), trimmed, blanks
+// collapsed, empty ones left out.
+function readText(file) {
+  const out = execFileSync('tesseract', [file, 'stdout', '--psm', '6'], {
+    stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000, encoding: 'utf8',
+  });
+  return out.split('\n').map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => line);
+}
+
 // The pixels of two pictures of one size that differ, as a list of [x, y] (at most `limit`).
 function differingPixels(a, b, limit = Infinity) {
   if (a.width !== b.width || a.height !== b.height) {
@@ -272,6 +364,7 @@ function testedPageFolder(given, chromiumOnly) {
 
 module.exports = {
   pageFolder, testedPageFolder, browserPath, saveScreenshot, startBrowser, waitFor, canvasPixels, readBitmap, readPng,
+  writeGreyPng, cropPicture, resample, readText,
   differingPixels, pagePoint, kCursor, expectPicture, title, questions, questionScreen,
   expectScreen,
 };

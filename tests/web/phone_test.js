@@ -55,10 +55,17 @@ async function boxes(page) {
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
     const canvas = document.querySelector('vorn-program .vorn-screen');
+    // The part of the frame to be seen (on a text screen, the part with text), and its box.
+    const [x, y, w, h] = canvas.dataset.shown.split(' ').map(Number);
+    const c = canvas.getBoundingClientRect(), scale = c.width / canvas.width;
     return {
       stage: box(document.querySelector('vorn-program .vorn-stage')),
       canvas: box(canvas),
       frame: [canvas.width, canvas.height],
+      part: [w, h],
+      copy: box(document.querySelector('vorn-program .vorn-text')),
+      screen: { left: c.left + x * scale, top: c.top + y * scale, right: c.left + (x + w) * scale,
+                bottom: c.top + (y + h) * scale, width: w * scale, height: h * scale },
       keys: [...document.querySelectorAll('vorn-program .vorn-key')]
         .filter((k) => k.offsetParent !== null).map((k) => ({ name: k.dataset.key, ...box(k) })),
       ratio: window.devicePixelRatio,
@@ -69,12 +76,13 @@ async function boxes(page) {
 
 const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
-// The scale rule: where the frame fits on the stage at one mode pixel per CSS pixel, whole
-// steps of device pixels, the largest that fits; where it does not, the largest size that fits,
-// filling the narrow side but for a thin border. Centred either way, never under a key.
+// The scale rule, for the part of the frame to be seen (the whole frame, or the part of a text
+// screen with text): where it fits on the stage at one mode pixel per CSS pixel, whole steps of
+// device pixels, the largest that fits; where it does not, the largest size that fits, filling
+// the narrow side but for a thin border. Centred either way, never under a key.
 function checkFit(b, what) {
-  const [fw, fh] = b.frame;
-  const { stage, canvas, ratio } = b;
+  const [fw, fh] = b.part;
+  const { stage, screen: canvas, ratio } = b;
   const near = (x, y, within = 1) => Math.abs(x - y) <= within;
   assert.ok(near(canvas.width / fw, canvas.height / fh, 0.01), `${what}: square pixels`);
   assert.ok(canvas.left >= stage.left - 0.5 && canvas.right <= stage.right + 0.5 &&
@@ -114,7 +122,7 @@ async function settledFit(page, what, extra = () => true) {
     });
   } catch {
     checkFit(b, what);
-    assert.fail(`${what}: stage ${b.stage.width}x${b.stage.height}, canvas ${b.canvas.width}x${b.canvas.height}`);
+    assert.fail(`${what}: stage ${b.stage.width}x${b.stage.height}, screen ${b.screen.width}x${b.screen.height}`);
   }
   return b;
 }
@@ -127,17 +135,20 @@ test('the stage at five viewports: whole steps where the frame fits, else the la
       const b = await settledFit(page, what, (found) => found.frame.join('x') === frames[program].join('x'));
       const touch = Boolean(viewport.hasTouch);
       assert.equal(b.keys.length, program === 'vorntst' && touch ? 3 : 0, `${what}: on-screen keys`);
-      // Readable: on a phone upright the screen is as wide as the phone, on its side as tall
-      // as the page leaves it; where it fits, at least one CSS pixel per mode pixel.
-      const [vw, vh] = b.viewport;
-      if (vw < frames[program][0]) assert.ok(b.canvas.width >= vw - 2, `${what}: ${b.canvas.width} wide`);
-      if (vh < 500) assert.ok(b.canvas.height >= vh * 0.85, `${what}: ${b.canvas.height} tall`);
-      if (b.stage.width >= frames[program][0] && b.stage.height >= frames[program][1]) {
-        assert.ok(b.canvas.width >= frames[program][0], `${what}: ${b.canvas.width} wide`);
+      // vorntst shows the part of its text screen that its screens use (61 columns and 4 rows,
+      // half a cell around them), vorn its whole frame.
+      assert.deepEqual(b.part, program === 'vorntst' ? [496, 72] : frames[program], `${what}: the part shown`);
+      // Readable: on a phone upright the screen is as wide as the phone; where it fits, at
+      // least one CSS pixel per mode pixel.
+      const [vw] = b.viewport;
+      const [pw, ph] = b.part;
+      if (vw < pw) assert.ok(b.screen.width >= vw - 2, `${what}: ${b.screen.width} wide`);
+      if (b.stage.width >= pw && b.stage.height >= ph) {
+        assert.ok(b.screen.width >= pw, `${what}: ${b.screen.width} wide`);
       }
       console.log(`# ${what} at ratio ${b.ratio}: stage ${b.stage.width}x${b.stage.height}, ` +
-                  `canvas ${b.canvas.width}x${b.canvas.height} at ` +
-                  `${(b.canvas.width / frames[program][0]).toFixed(3)} CSS px per mode pixel`);
+                  `screen ${b.screen.width.toFixed(1)}x${b.screen.height.toFixed(1)} at ` +
+                  `${(b.screen.width / pw).toFixed(3)} CSS px per mode pixel`);
       assert.deepEqual(errors, []);
       await page.close();
     }
@@ -150,14 +161,17 @@ test('turning the phone fits the stage again, the keys below and then beside the
     await page.setViewport(viewport);
     const what = `vorntst turned to ${viewport.width}x${viewport.height}`;
     const b = await settledFit(page, what, (found) => found.viewport[0] === viewport.width &&
-      found.keys.every((k) => (where === 'below' ? k.top >= found.canvas.bottom : k.left >= found.canvas.right)));
+      found.keys.every((k) => (where === 'below' ? k.top >= found.screen.bottom : k.left >= found.screen.right)));
     assert.equal(b.keys.length, 3, `${what}: the keys`);
   }
-  // "Keys" hides them, and the screen takes their room; pressed again, it shows them.
+  // "Keys" hides them; the screen, as wide as the phone already, stays so, and the text copy
+  // moves up into their room. Pressed again, it shows them.
   const before = await boxes(page);
   await page.tap('vorn-program .vorn-keys-toggle');
   const hidden = await settledFit(page, 'the keys hidden', (b) => b.keys.length === 0);
-  assert.ok(hidden.stage.height > before.stage.height, 'the screen takes the keys\' room');
+  assert.ok(hidden.screen.width >= before.screen.width && hidden.screen.width >= portrait.width - 2,
+            `the screen as wide as the phone, ${hidden.screen.width}`);
+  assert.ok(hidden.copy.top < before.copy.top, 'the text copy takes the keys\' room');
   assert.equal(await page.$eval('vorn-program .vorn-keys-toggle', (t) => t.getAttribute('aria-pressed')), 'false');
   await page.tap('vorn-program .vorn-keys-toggle');
   await settledFit(page, 'the keys shown again', (b) => b.keys.length === 3);
@@ -209,7 +223,7 @@ for (const [orientation, viewport] of [['upright', portrait], ['on its side', la
       const { page, errors } = await openPage('vorntst', viewport);
       const what = `${answers} ${orientation}`;
       const b = await boxes(page);
-      const [canvas] = [b.canvas];
+      const canvas = b.screen;
       for (const key of b.keys) {
         if (viewport === portrait) assert.ok(key.top >= canvas.bottom, `${what}: ${key.name} below the screen`);
         else assert.ok(key.left >= canvas.right, `${what}: ${key.name} beside the screen`);
