@@ -411,9 +411,9 @@ TEST_F(VornRenderBatchTest, TheStatusIsThatOfTheWorstFile) {
   EXPECT_TRUE(fs::exists(folder_ / "out/TINY.GIF.png"));
 }
 
-// A fifo holds its reader until someone writes: its worker is stopped when its time is up, the
-// file is reported as hung, and the files after it are drawn all the same.
-TEST_F(VornRenderBatchTest, AFifoIsReportedAsHungAndTheRestIsDrawn) {
+// A fifo is no picture file: it is refused as soon as it is opened (without waiting for a
+// writer, which would hold a worker until its time is up), and the files after it are drawn.
+TEST_F(VornRenderBatchTest, AFifoIsRefusedAndTheRestIsDrawn) {
   fs::create_directories(folder_ / "pics");
   ASSERT_EQ(mkfifo((folder_ / "pics/A_WAIT.GIF").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((folder_ / "WAIT.PCX").c_str(), 0600), 0);
@@ -421,17 +421,18 @@ TEST_F(VornRenderBatchTest, AFifoIsReportedAsHungAndTheRestIsDrawn) {
   Write("pics/NEXT.BMP", RedBlueBitmap());
   const ToolRun run = Render("-j 1 --timeout 1 --report report.csv --out out pics WAIT.PCX");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.out, "4 files: 2 drawn, 0 nothing drawn, 2 refused (2 hung)\n");
+  EXPECT_EQ(run.out, "4 files: 2 drawn, 0 nothing drawn, 2 refused\n");
   EXPECT_EQ(run.err,
-            "vorn-render: pics/A_WAIT.GIF: did not end within 1 s and was stopped\n"
-            "vorn-render: WAIT.PCX: did not end within 1 s and was stopped\n");
+            "vorn-render: pics/A_WAIT.GIF: is a fifo, not a file\n"
+            "vorn-render: WAIT.PCX: is a fifo, not a file\n");
   EXPECT_EQ(ReadText(folder_ / "report.csv"),
             "input,status,reason,output\n"
-            "pics/A_WAIT.GIF,hung,did not end within 1 s and was stopped,\n"
+            "pics/A_WAIT.GIF,refused,\"is a fifo, not a file\",\n"
             "pics/GOOD.BMP,drawn,,out/GOOD.BMP.png\n"
             "pics/NEXT.BMP,drawn,,out/NEXT.BMP.png\n"
-            "WAIT.PCX,hung,did not end within 1 s and was stopped,\n");
+            "WAIT.PCX,refused,\"is a fifo, not a file\",\n");
   EXPECT_TRUE(fs::exists(folder_ / "out/NEXT.BMP.png"));
+  EXPECT_EQ(Render("WAIT.PCX single.png").err, "vorn-render: WAIT.PCX: is a fifo, not a file\n");
 }
 
 // No input name, link or file in the way makes a PNG land outside OUT: a path with "..", an

@@ -146,10 +146,10 @@ TEST(WorkerPoolTest, NoMoreItemsRunAtOnceThanWorkers) {
     plan.workers = workers;
     plan.time_limit = 20s;
     plan.tick_every = 50ms;
-    const auto open = [](size_t item, ItemFiles& files) -> std::string {
-      if (item == 5) return "refused before a worker took it\n";
+    const auto open = [](size_t item, ItemFiles& files) -> std::optional<WorkerEnd> {
+      if (item == 5) return WorkerEnd{Kind::kExited, 1, "refused before a worker took it\n"};
       files.input = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
-      return "";
+      return std::nullopt;
     };
     const auto work = [counts](size_t, const ItemFiles& files) -> int {
       const int now = ++counts->running;
@@ -200,10 +200,10 @@ TEST(WorkerPoolTest, AConfinedWorkerOpensNothingItself) {
   plan.time_limit = 1s;
   plan.tick_every = 20ms;
   plan.confined = true;
-  const auto open = [](size_t, ItemFiles& files) -> std::string {
+  const auto open = [](size_t, ItemFiles& files) -> std::optional<WorkerEnd> {
     files.input = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
     files.output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    return "";
+    return std::nullopt;
   };
   const auto work = [&](size_t item, const ItemFiles& files) -> int {
     const pid_t self = getpid();

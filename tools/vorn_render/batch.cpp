@@ -18,6 +18,7 @@
 #include "host/png_file.h"
 #include "platform/program_end.h"
 #include "tools/vorn_render/batch_progress.h"
+#include "tools/vorn_render/input_file.h"
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/output_file.h"
 #include "tools/vorn_render/stop_signals.h"
@@ -251,21 +252,52 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
     plan.workers = options.jobs;
     plan.time_limit = std::chrono::seconds(options.time_limit_seconds);
     plan.tick_every = std::chrono::milliseconds(250);
+    plan.confined = true;
+    // The temporary PNG of each file being drawn, made here: the worker opens nothing.
+    std::vector<std::unique_ptr<OutputFile>> outputs(files.size());
+    const auto refuse = [&](const BatchFile& file, const std::string& why, int status) {
+      WorkerEnd end;
+      end.value = status;
+      end.output = name + ": " + file.input + ": " + why + "\n";
+      return end;
+    };
     RunWorkers(
-        plan, {},
-        [&](size_t item, const ItemFiles&) {
+        plan,
+        [&](size_t item, ItemFiles& handed) -> std::optional<WorkerEnd> {
+          const BatchFile& file = files[to_draw[item]];
+          if (const std::string refusal = PrepareOutput(file, options.out); !refusal.empty()) {
+            return refuse(file, refusal, pc::kExitFailure);
+          }
+          std::string why;
+          handed.input = OpenInputFile(file.input, why);
+          if (handed.input < 0) return refuse(file, why, pc::kExitFailure);
+          auto output = std::make_unique<OutputFile>(file.output);
+          if (!output->file()) {
+            return refuse(file, output->error(), StopsTheBatch(output->error_number())
+                                                    ? kExitOutputFailed
+                                                    : int(pc::kExitFailure));
+          }
+          handed.output = fcntl(fileno(output->file()), F_DUPFD_CLOEXEC, 0);
+          outputs[to_draw[item]] = std::move(output);
+          return std::nullopt;
+        },
+        [&](size_t item, const ItemFiles& handed) {
           StopSignals::LeaveToTheBatch();
           const BatchFile& file = files[to_draw[item]];
-          const std::string refusal = PrepareOutput(file, options.out);
-          if (!refusal.empty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), file.input.c_str(),
-                         refusal.c_str());
-            return int(pc::kExitFailure);
-          }
-          return render(file.input, file.output.string());
+          return render(file.input, file.output.string(), handed);
         },
-        [&](size_t item, const WorkerEnd& end) {
+        [&](size_t item, const WorkerEnd& drawn) {
           item = to_draw[item];
+          // A PNG written is placed; the temporary file of any other end is removed.
+          WorkerEnd end = drawn;
+          const std::unique_ptr<OutputFile> output = std::move(outputs[item]);
+          const bool written = end.kind == WorkerEnd::Kind::kExited &&
+                               (end.value == pc::kExitOk || end.value == kExitNothingDrawn);
+          if (written && output && !output->Place()) {
+            end = refuse(files[item], output->error(), StopsTheBatch(output->error_number())
+                                                         ? kExitOutputFailed
+                                                         : int(pc::kExitFailure));
+          }
           // The single-file form refuses its command line for every file alike (a mode the
           // adapter does not have): said once, and the batch ends.
           if (end.kind == WorkerEnd::Kind::kExited && end.value == pc::kExitUsage) {

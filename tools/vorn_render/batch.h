@@ -12,6 +12,7 @@
 
 #include "host/command_line.h"
 #include "tools/vorn_render/batch_inputs.h"
+#include "tools/vorn_render/worker_pool.h"
 
 namespace vorn::render {
 
@@ -47,9 +48,11 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
                                     const std::vector<std::string>& operands,
                                     std::optional<BatchOptions>& batch);
 
-// Draws one file as the single-file form does, in the calling process: its messages on
-// stderr, its exit status returned.
-using RenderFile = std::function<int(const std::string& input, const std::string& output)>;
+// Draws one file as the single-file form does, in a confined worker: from the input's open
+// descriptor, the PNG written into the output's (its temporary file, which the batch places),
+// its messages on stderr, its exit status returned.
+using RenderFile = std::function<int(const std::string& input, const std::string& output,
+                                     const ItemFiles& files)>;
 
 // Runs the batch and returns the exit status of its worst file (1 also when OUT cannot be
 // made or written or the report cannot be written; 2 when the workers refuse the command

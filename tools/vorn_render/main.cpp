@@ -22,12 +22,16 @@
 //      takes, an output name that does not end in .png
 //   3  the file loaded but drew nothing (a variant its reader leaves undrawn, or a place off
 //      the screen): the PNG is written all the same, and the reason goes to stderr
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -45,6 +49,7 @@
 #include "tools/vorn_render/batch.h"
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/drawing.h"
+#include "tools/vorn_render/input_file.h"
 #include "tools/vorn_render/output_file.h"
 
 using namespace vorn;
@@ -234,34 +239,32 @@ void Say(const Options& options, const std::string& message) {
                message.c_str());
 }
 
-// The input as the machine names it, and the host file behind that name.
-struct Input {
-  std::string dos_name;
-  std::filesystem::path host_path;
-  std::filesystem::path folder;  // the host folder of drive D:, when the input is a host path
+// What a file is drawn from and into. In a batch's worker both are descriptors the batch
+// opened, for a worker opens nothing itself; the single-file form opens its input itself and
+// places the PNG (output -1). An input of -1 is a DOS name, read through the machine's drives.
+struct FileEnds {
+  int input = -1;
+  int output = -1;
 };
 
-// A host path is reached through its folder as drive D:; a DOS name with a drive that is no
-// host path (C:\VORN\VORN.BMP) goes to the loader as it is.
-Input MapInput(const std::string& given) {
+// A DOS name with a drive that is no host path (C:\VORN\VORN.BMP) goes to the loader as it is.
+bool IsDosName(const std::string& given) {
   std::error_code error;
-  const bool dos_name = given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
-                        given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
-                        !std::filesystem::exists(given, error);
-  if (dos_name) {
+  return given.size() > 2 && std::isalpha(static_cast<unsigned char>(given[0])) &&
+         given[1] == ':' && (given[2] == '\\' || given[2] == '/') &&
+         !std::filesystem::exists(given, error);
+}
+
+// Why the file behind a DOS name cannot be read, or "" when it can.
+std::string UnreadableDosFile(const std::string& dos_name) {
+  std::filesystem::path path;
+  {
     // The drives are the machine's: a small one maps the name.
     pc::MachineConfig config;
     config.adapter.memory_bytes = 0x10000;
     const pc::MachineScope scope(config);
-    return {given, pc::HostPath(given), {}};
+    path = pc::HostPath(dos_name);
   }
-  const std::filesystem::path path = std::filesystem::absolute(given, error);
-  return {std::string(1, kInputDrive) + ":\\" + path.filename().string(), path,
-          path.parent_path()};
-}
-
-// Why the input cannot be read, or "" when it can.
-std::string Unreadable(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (path.empty() || !std::filesystem::exists(status)) return "no such file";
@@ -274,14 +277,17 @@ std::string Unreadable(const std::filesystem::path& path) {
   return "";
 }
 
-// One load of the input, the screen cleared to `background` first.
-render::Drawing RenderOnce(const Options& options, const Input& input, Loader loader,
+// One load of the input, the screen cleared to `background` first. A host file, handed over
+// as a descriptor, is named D:\ and its file name on the machine.
+render::Drawing RenderOnce(const Options& options, const FileEnds& ends, Loader loader,
                            int32_t background) {
   render::DrawRequest request;
-  request.dos_name = input.dos_name;
-  if (!input.folder.empty()) {
-    request.drive = kInputDrive;
-    request.folder = input.folder;
+  if (ends.input >= 0) {
+    request.dos_name = std::string(1, kInputDrive) + ":\\" +
+                       std::filesystem::path(options.input).filename().string();
+    request.input_descriptor = ends.input;
+  } else {
+    request.dos_name = options.input;
   }
   request.loader = loader;
   request.width = options.width, request.height = options.height, request.depth = options.depth;
@@ -326,21 +332,37 @@ int WriteOutput(const Options& options, const pc::Frame& frame) {
   return render::StopsTheBatch(error_number) ? render::kExitOutputFailed : pc::kExitFailure;
 }
 
-// Draws options.input into options.output; returns the exit status.
-int RenderFile(const Options& options) {
-  const Loader loader = *LoaderFor(ExtensionOf(options.input));
-  // A file in the way is told before any drawing.
-  if (const std::string way = render::InTheWay(options.output); !way.empty()) {
-    Say(options, way);
-    return pc::kExitFailure;
+// Writes the frame as a PNG into the descriptor a batch's worker was handed, which the batch
+// places; returns 0, or the status of its failure, told, as WriteOutput does.
+int WriteInto(const Options& options, int output, const pc::Frame& frame) {
+  const int copy = fcntl(output, F_DUPFD_CLOEXEC, 0);
+  std::FILE* file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+  std::string error;
+  int error_number = 0;
+  bool written = false;
+  if (!file) {
+    error_number = errno;
+    error = std::strerror(error_number);
+    if (copy >= 0) close(copy);
+  } else {
+    const host::PngText drawn_with[] = {
+        {std::string(render::kOptionsKeyword), DrawingOptions(options)}};
+    written = host::WritePng(file, frame, drawn_with, error, error_number);
+    if (std::fclose(file) != 0 && written) {
+      written = false;
+      error_number = errno;
+      error = std::strerror(error_number);
+    }
   }
+  if (written) return pc::kExitOk;
+  Say(options, options.output + " cannot be written: " + error);
+  return render::StopsTheBatch(error_number) ? render::kExitOutputFailed : pc::kExitFailure;
+}
 
-  const Input input = MapInput(options.input);
-  if (const std::string why = Unreadable(input.host_path); !why.empty()) {
-    Say(options, why);
-    return pc::kExitFailure;
-  }
-  render::Drawing run = RenderOnce(options, input, loader, 0);
+// Draws options.input into options.output; returns the exit status.
+int RenderFile(const Options& options, const FileEnds& ends) {
+  const Loader loader = *LoaderFor(ExtensionOf(options.input));
+  render::Drawing run = RenderOnce(options, ends, loader, 0);
   if (run.mode_missing) {
     return host::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
                                                std::to_string(options.height) + "x" +
@@ -359,16 +381,42 @@ int RenderFile(const Options& options) {
     return pc::kExitFailure;
   }
 
-  if (const int status = WriteOutput(options, run.frame); status != pc::kExitOk) return status;
+  const int written = ends.output >= 0 ? WriteInto(options, ends.output, run.frame)
+                                        : WriteOutput(options, run.frame);
+  if (written != pc::kExitOk) return written;
 
   // A picture drawn in the background's own colour shows no change: on another background
   // every pixel it draws does.
   constexpr int32_t kOtherBackground = 0x5A5A5A;
-  if (!run.drawn && !RenderOnce(options, input, loader, kOtherBackground).drawn) {
+  if (!run.drawn && !RenderOnce(options, ends, loader, kOtherBackground).drawn) {
     Say(options, "nothing was drawn: " + NotDrawnReason(run));
     return kExitNothingDrawn;
   }
   return pc::kExitOk;
+}
+
+// The single-file form: the input opened here (a DOS name read through the machine's drives),
+// the PNG placed here.
+int RenderSingleFile(const Options& options) {
+  // A file in the way is told before any drawing.
+  if (const std::string way = render::InTheWay(options.output); !way.empty()) {
+    Say(options, way);
+    return pc::kExitFailure;
+  }
+  FileEnds ends;
+  std::string why;
+  if (IsDosName(options.input)) {
+    why = UnreadableDosFile(options.input);
+  } else {
+    ends.input = render::OpenInputFile(options.input, why);
+  }
+  if (!why.empty()) {
+    Say(options, why);
+    return pc::kExitFailure;
+  }
+  const int status = RenderFile(options, ends);
+  if (ends.input >= 0) close(ends.input);
+  return status;
 }
 
 }  // namespace
@@ -378,16 +426,17 @@ int main(int argc, char** argv) {
   if (auto status = ReadOptions(argc, argv, options)) return *status;
   if (!options.batch) {
     render::RemoveLeftovers(std::filesystem::path(options.output).parent_path());
-    const int status = RenderFile(options);
+    const int status = RenderSingleFile(options);
     return status == render::kExitOutputFailed ? int(pc::kExitFailure) : status;
   }
   return render::RunBatch(
       kProgram, *options.batch,
       [](const std::string& name) { return LoaderFor(ExtensionOf(name)).has_value(); },
-      [&options](const std::string& input, const std::string& output) {
+      [&options](const std::string& input, const std::string& output,
+                 const render::ItemFiles& files) {
         Options file = options;
         file.input = input;
         file.output = output;
-        return RenderFile(file);
+        return RenderFile(file, FileEnds{files.input, files.output});
       });
 }

@@ -1,6 +1,7 @@
 // The worker's seccomp filter, through libseccomp: see worker_confinement.h.
 #include "tools/vorn_render/worker_confinement.h"
 
+#include <fcntl.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ constexpr int kAllowed[] = {
     SCMP_SYS(read),         SCMP_SYS(write),        SCMP_SYS(readv),
     SCMP_SYS(writev),       SCMP_SYS(pread64),      SCMP_SYS(pwrite64),
     SCMP_SYS(lseek),        SCMP_SYS(close),        SCMP_SYS(fstat),
-    SCMP_SYS(newfstatat),   SCMP_SYS(fcntl),        SCMP_SYS(dup),
+    SCMP_SYS(fcntl),        SCMP_SYS(dup),
     SCMP_SYS(recvmsg),      SCMP_SYS(sendmsg),      SCMP_SYS(recvfrom),
     SCMP_SYS(sendto),       SCMP_SYS(ftruncate),    SCMP_SYS(brk),
     SCMP_SYS(mmap),         SCMP_SYS(munmap),       SCMP_SYS(mremap),
@@ -29,6 +30,9 @@ constexpr int kAllowed[] = {
     SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack),
     SCMP_SYS(pause),        SCMP_SYS(restart_syscall), SCMP_SYS(exit),
     SCMP_SYS(exit_group),
+    // A pipe opens nothing outside the process; the sanitizers' runtime makes one to test
+    // whether memory can be read (their checks of a vtable, for one).
+    SCMP_SYS(pipe),         SCMP_SYS(pipe2),
 };
 
 }  // namespace
@@ -46,6 +50,11 @@ bool ConfineWorker(std::string& error) {
   int result = 0;
   for (int call : kAllowed) {
     if (result == 0) result = seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
+  }
+  // The status of a descriptor held (fstat's form of the call), never of a path.
+  if (result == 0) {
+    result = seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
+                              SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
   }
   if (result == 0) {
     result = seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,

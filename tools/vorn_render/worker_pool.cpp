@@ -281,13 +281,9 @@ void RunWorkers(const WorkerPlan& plan, const OpenItem& open,
       const size_t item = next++;
       ItemFiles files;
       if (open) {
-        std::string refusal = open(item, files);
-        if (!refusal.empty()) {
+        if (std::optional<WorkerEnd> end = open(item, files)) {
           CloseItemFiles(files);
-          WorkerEnd end;
-          end.value = 1;
-          end.output = std::move(refusal);
-          go_on = ended(item, end);
+          go_on = ended(item, *end);
           continue;
         }
       }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vorn::render {
@@ -42,9 +43,9 @@ struct WorkerPlan {
 };
 
 // Opens what an item's worker needs, in the caller, just before the item is handed over.
-// Returns "" when the item may go on; anything else ends the item at once, without a worker,
-// as an exit with status 1 whose output is the text returned.
-using OpenItem = std::function<std::string(size_t item, ItemFiles& files)>;
+// Returns nothing when the item may go on, or the item's end, which it then meets at once
+// without a worker.
+using OpenItem = std::function<std::optional<WorkerEnd>(size_t item, ItemFiles& files)>;
 
 // Runs `work(item, files)` in a worker for every item; its return value is the item's exit
 // status. `open` (may be empty) gives each item its files first. `ended(item, end)` is called
