@@ -63,18 +63,27 @@ install(FILES ${CMAKE_BINARY_DIR}/vornConfig.cmake ${CMAKE_BINARY_DIR}/vornConfi
   DESTINATION ${VORN_CMAKE_DIR})
 
 # The same library for pkg-config (vorn.pc; vorn-png.pc with the PNG part), beside the CMake
-# package. The files find the prefix from their own place, so the tree can be installed
-# anywhere (cmake --install --prefix, DESTDIR, the Debian package).
+# package. The files name the prefix the tree is installed under, as an absolute path taken
+# when it is installed (cmake --install --prefix, the Debian package's /usr; DESTDIR is only
+# where the files are put), so that pkg-config leaves out the system's own folders
+# (-I/usr/include). Configuring fills in all but the prefix; installing fills that in, in a
+# folder of its own per prefix, and installs the result.
 set(VORN_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH VORN_PC_TO_PREFIX /prefix/${VORN_PKGCONFIG_DIR} /prefix)
-string(REGEX REPLACE "/$" "" VORN_PC_TO_PREFIX "${VORN_PC_TO_PREFIX}")
 set(vorn_pc_files vorn)
 if(TARGET vorn_png)
   list(APPEND vorn_pc_files vorn-png)
 endif()
+set(VORN_PC_PREFIX "@VORN_PC_PREFIX@")  # kept for the install
 foreach(pc ${vorn_pc_files})
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${VORN_PKGCONFIG_DIR})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc.in @ONLY)
+  install(CODE "
+    set(VORN_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    string(MD5 vorn_pc_folder \"\${VORN_PC_PREFIX}\")
+    set(vorn_pc_folder \"${CMAKE_BINARY_DIR}/pkgconfig/for-\${vorn_pc_folder}\")
+    configure_file(\"${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc.in\" \"\${vorn_pc_folder}/${pc}.pc\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${VORN_PKGCONFIG_DIR}\" TYPE FILE
+         FILES \"\${vorn_pc_folder}/${pc}.pc\")
+  ")
 endforeach()
 
 if(VORN_PROGRAMS AND NOT EMSCRIPTEN)

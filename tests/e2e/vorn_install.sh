@@ -82,6 +82,17 @@ status=$?
   || fail "window consumer without a display: status $status, said: $out"
 echo "ok: find_package(vorn COMPONENTS window) links vorn::window"
 
+# A component the kit does not have is named, with the ones it has.
+unknown="$consumer_build/unknown_component"
+mkdir -p "$unknown"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.21)' 'project(unknown_component LANGUAGES CXX)' \
+  'find_package(vorn REQUIRED COMPONENTS png bogus)' >"$unknown/CMakeLists.txt"
+said=$(cmake -S "$unknown" -B "$unknown/build" -DCMAKE_PREFIX_PATH="$prefix" 2>&1)
+status=$?
+[ "$status" -ne 0 ] && [[ "$said" == *"there is no component bogus; the components of vorn are png and window"* ]] \
+  || fail "find_package(vorn COMPONENTS png bogus): status $status, said: $said"
+echo "ok: find_package(vorn COMPONENTS bogus) names the unknown component and the known ones"
+
 # The library page's example, exactly as docs/library.md shows it: it draws, loads a picture
 # from drive C: (the current folder) and saves the screen.
 guide_example="$consumer_build/guide_example"
@@ -130,6 +141,10 @@ echo "ok: the example says its failure on standard error, once, with the reason"
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 found=$(pkg-config --variable=pcfiledir vorn)
 [ "$found" = "$prefix/$libdir/pkgconfig" ] || fail "pkg-config finds vorn.pc in '$found'"
+# The prefix is the one installed to, by its own name: no detour through the pkgconfig folder.
+cflags=$(pkg-config --cflags vorn)
+[ "$cflags" = "-I$prefix/include " ] || [ "$cflags" = "-I$prefix/include" ] \
+  || fail "pkg-config --cflags vorn gives '$cflags', not -I$prefix/include"
 version=$("$prefix/bin/vorntst" --version)
 [ "vorntst $(pkg-config --modversion vorn)" = "$version" ] \
   || fail "vorn.pc is version $(pkg-config --modversion vorn), the programs say '$version'"

@@ -93,6 +93,14 @@ if [ "$mode" = contents ]; then
     "$package_dir/usr/share/doc/vorn/copyright" || fail "copyright holds no licence text"
   echo "ok: the changelog's newest entry is for $version; copyright is in Debian's format"
 
+  # The pkg-config files name /usr, so that pkg-config leaves out the system's own folders.
+  dpkg-deb --fsys-tarfile "$deb" | tar -xf - -C "$package_dir" "./usr/$libdir/pkgconfig"
+  flags=$(PKG_CONFIG_PATH="$package_dir/usr/$libdir/pkgconfig" pkg-config --cflags --libs vorn)
+  [ "$flags" = "-lvorn_graphics -lvorn_headless -lvorn_terminal -lvorn_frontend -lvorn_platform -pthread " ] \
+    || [ "$flags" = "-lvorn_graphics -lvorn_headless -lvorn_terminal -lvorn_frontend -lvorn_platform -pthread" ] \
+    || fail "pkg-config --cflags --libs vorn of the package gives '$flags'"
+  echo "ok: pkg-config gives the package's libraries and no folder of the system's"
+
   lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$package_dir/lintian.log" 2>&1
   status=$?
   grep -v 'running with root privileges' "$package_dir/lintian.log"
