@@ -30,7 +30,8 @@ fi
 
 # Progress of the build on one line of the terminal, rewritten in place and wiped at the end,
 # so the program starts on a clean terminal; one line per stage when stderr is not a
-# terminal. Everything the build said is kept in build/build.log.
+# terminal. What each build said is added to build/build.log (the first build's too), under
+# a line with the time of its run.
 show_progress() {
   if [ -t 2 ]; then
     local width line
@@ -58,10 +59,13 @@ configure_and_build() {
     "$@" </dev/null >"$folder/configure.log" 2>&1 || { cat "$folder/configure.log" >&2; exit 1; }
     echo "Building $built..." >&2
   fi
-  if ! cmake --build "$folder" -j "${VORN_JOBS:-$(nproc)}" </dev/null 2>&1 | tee "$folder/build.log" |
+  local log="$folder/build.log" start
+  printf '==== ./run.sh, %s: the build of %s/\n' "$(date '+%F %T')" "${folder#"$root"/}" >>"$log"
+  start=$(stat -c %s "$log")
+  if ! cmake --build "$folder" -j "${VORN_JOBS:-$(nproc)}" </dev/null 2>&1 | tee -a "$log" |
     show_progress >&2; then
     echo "${what^} failed; what it said:" >&2
-    cat "$folder/build.log" >&2
+    tail -c +"$((start + 1))" "$log" >&2
     exit 1
   fi
 }
