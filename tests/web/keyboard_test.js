@@ -1,4 +1,5 @@
-// The page with a keyboard and a screen reader, in headless Chromium: Tab and Shift+Tab go
+// The page with a keyboard and a screen reader, in headless Chromium (the keyboard in Firefox
+// too, with VORN_BROWSER=firefox): Tab and Shift+Tab go
 // through a page of two programs and a button of its own, both ways, and reach the program
 // as no key; Enter and Space on a focused button do that button's action, never the program's
 // key; the focused screen's accessible description is what it says (the question and its
@@ -18,7 +19,10 @@ const {
   testedPageFolder, startBrowser, waitFor, questionScreen, expectScreen,
 } = require('./browser.js');
 
-const folder = testedPageFolder(process.argv[2], 'the accessibility tree and touch emulation need Chromium');
+const folder = testedPageFolder(process.argv[2]);
+// Firefox (VORN_BROWSER=firefox) has neither the accessibility tree nor touch emulation here:
+// there, the keyboard alone.
+const onlyChromium = process.env.VORN_BROWSER === 'firefox' && 'the accessibility tree and touch emulation need Chromium';
 
 const site = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-keyboard-'));
 let session;
@@ -110,11 +114,11 @@ test('Enter and Space on a focused button do that button\'s action, never the pr
   await page.focus(`${vorntst} .vorn-key[data-key="8"]`);
   await page.keyboard.press('Enter');
   await expectScreen(page, questionScreen(0, false), 'Enter on "8": the mark on No', vorntst);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await expectScreen(page, questionScreen(0, true), 'Space on "8": the mark on Yes', vorntst);
   // The key "Enter" answers, by Space too.
   await page.focus(`${vorntst} .vorn-key[data-key="Enter"]`);
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await expectScreen(page, questionScreen(1, true), 'Space on "Enter": question 2', vorntst);
   // A tool: Enter on Keys hides the keys and answers nothing.
   await page.focus(`${vorntst} .vorn-keys-toggle`);
@@ -126,7 +130,7 @@ test('Enter and Space on a focused button do that button\'s action, never the pr
   await page.close();
 });
 
-test('the focused screen is described by what it says: the question, the picture, a failure', async () => {
+test('the focused screen is described by what it says: the question, the picture, a failure', { skip: onlyChromium }, async () => {
   // G.BMP is missing on this host: VORN's second picture fails with its message.
   const { page, errors } = await openPage('site/two.html', undefined, async (p) => {
     await p.setRequestInterception(true);
@@ -162,7 +166,7 @@ const phones = [
   { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
 ];
 
-test('on a touch screen every control is 44x44 CSS px or more, and names no key of a keyboard', async () => {
+test('on a touch screen every control is 44x44 CSS px or more, and names no key of a keyboard', { skip: onlyChromium }, async () => {
   for (const viewport of phones) {
     for (const program of ['vorntst', 'vorn']) {
       const { page, errors } = await openPage(`?program=${program}`, viewport);

@@ -1,6 +1,7 @@
 // VORNTST's screen is legible at every size, in headless Chromium: on phones upright (touch,
 // their device pixel ratios), on its side, on a tablet, and in a 500 CSS pixel wide element at
-// ratio 1 (the part of the screen with text, and the whole screen, shrunk). At each, on the
+// ratio 1 (the part of the screen with text, and the whole screen, shrunk); in Firefox
+// (VORN_BROWSER=firefox), in the element. At each, on the
 // first question and on the third (the longest line), the text rows' height is measured from a
 // screenshot of the stage, and tesseract reads that screenshot as it reads a crisp rendering of
 // the same frame at whole steps. The screen stays put from the first question to the third,
@@ -23,7 +24,9 @@ const {
   resample, readText, questionScreen, expectScreen,
 } = require('./browser.js');
 
-const folder = testedPageFolder(process.argv[2], 'the phone emulation needs Chromium');
+const folder = testedPageFolder(process.argv[2]);
+// Firefox has no phone emulation: there, the element at ratio 1 only.
+const firefox = process.env.VORN_BROWSER === 'firefox';
 
 const phone = (width, height, deviceScaleFactor) =>
   ({ width, height, deviceScaleFactor, isMobile: true, hasTouch: true });
@@ -157,7 +160,7 @@ function distance(a, b) {
 
 const table = [];
 
-for (const size of sizes) {
+for (const size of sizes.filter((s) => !firefox || !s.viewport.hasTouch)) {
   test(`${size.name}: rows of ${size.rows} CSS px or more, read as a crisp rendering reads`, async () => {
     const { page, errors } = await openAt(size);
     const name = `legible_${size.name.replace(/[^0-9a-z]+/g, '_')}`;
