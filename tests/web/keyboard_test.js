@@ -168,9 +168,9 @@ const phones = [
 
 test('on a touch screen every control is 44x44 CSS px or more, and names no key of a keyboard', { skip: onlyChromium }, async () => {
   for (const viewport of phones) {
-    for (const program of ['vorntst', 'vorn']) {
-      const { page, errors } = await openPage(`?program=${program}`, viewport);
-      const what = `${program} at ${viewport.width}x${viewport.height}`;
+    for (const program of ['vorntst', 'vorn', '']) {
+      const { page, errors } = await openPage(program ? `?program=${program}` : '', viewport);
+      const what = `${program || 'the choice of programs'} at ${viewport.width}x${viewport.height}`;
       const check = async (when, least) => {
         const controls = await page.evaluate(() => [...document.querySelectorAll('a[href], button, [tabindex]')]
           .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden')
@@ -184,8 +184,14 @@ test('on a touch screen every control is 44x44 CSS px or more, and names no key 
           assert.doesNotMatch(c.name, /F\d+|Esc/, `${what} ${when}: "${c.name}" names a key`);
         }
       };
-      // The programs' links, the screen, the tools (and VORNTST's three keys).
-      await check('in the page', program === 'vorntst' ? 9 : 5);
+      // The programs' links, the screen, the tools (and VORNTST's three keys); without a
+      // program, the links in the header and in the text.
+      await check('in the page', { vorntst: 9, vorn: 5, '': 4 }[program]);
+      if (!program) {
+        assert.deepEqual(errors, []);
+        await page.close();
+        continue;
+      }
       // In full screen only the button that leaves it stays, and it is as large.
       await page.tap('vorn-program .vorn-fullscreen');
       await waitFor('full screen', () => page.$eval('vorn-program .vorn-fullscreen', (b) => b.textContent === 'Leave full screen'));
