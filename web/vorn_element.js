@@ -81,9 +81,11 @@ class VornProgramElement extends HTMLElement {
     this.keys = makeTouchKeys(name, title, (key) => this.sendKey(key));
     const tools = part('div', 'vorn-tools');
     this.fullscreenButton = toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen());
+    // Its key is named only where there is a keyboard (vorn.css hides it on touch screens).
     const save = toolButton('vorn-save', 'Save PNG', () => this.saveScreenshot());
-    save.append(part('span', 'vorn-shortcut'));
-    save.lastChild.textContent = ' (F12)';
+    const shortcut = part('span', 'vorn-shortcut');
+    shortcut.textContent = ' (F12)';
+    save.append(shortcut);
     this.wholeButton = toolButton('vorn-whole', 'Whole screen', () => this.toggleWholeScreen());
     this.wholeButton.hidden = true;
     tools.append(this.fullscreenButton, save, this.wholeButton);
