@@ -1,9 +1,8 @@
 // The kit's own page asks, while it is still being read, for what the program its address
 // names (?program=...) fetches first: its module, its WebAssembly and, for VORN, the title
-// picture and the drive's listing. The build puts this script inline in the page's head
-// (inline_script.cmake), so these requests go out with the page's own files instead of a
-// round trip later; the element's fetches of the same addresses (fetching.js) are answered
-// by them.
+// picture and the drive's listing. The page loads it first in its head, so these requests go
+// out as soon as it arrives, beside the page's own files, rather than once the element has
+// started; the element's fetches of the same addresses (fetching.js) are answered by them.
 'use strict';
 
 (() => {

@@ -39,8 +39,13 @@ function browserPath() {
 }
 
 // Serves `folder` (and `mounts`, as serve() takes them) and starts the browser headless, its
-// downloads going to a folder of its own (`downloads`); close() ends both.
-async function startBrowser(folder, mounts = []) {
+// downloads going to a folder of its own (`downloads`); stopServing() ends the server alone
+// (the network is gone), close() ends both.
+//
+// The kit's own page registers a service worker that keeps it for use offline. Unless
+// `serviceWorkers` is set, the browser's pages go past it to the network (Chromium), or have
+// none (Firefox), so that what a test holds back or fails is what the page meets.
+async function startBrowser(folder, mounts = [], { serviceWorkers = false } = {}) {
   let puppeteer;
   try {
     puppeteer = require('puppeteer-core');
@@ -48,6 +53,7 @@ async function startBrowser(folder, mounts = []) {
     throw new Error('puppeteer-core is missing: run scripts/install-deps.sh test');
   }
   const server = await serve(folder, 0, mounts);
+  const { port } = server.address();
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-page-'));
   const browser = await puppeteer.launch({
     browser: browserName,
@@ -59,18 +65,31 @@ async function startBrowser(folder, mounts = []) {
       'browser.download.dir': downloads,
       'browser.download.folderList': 2,
       'browser.download.useDownloadDir': true,
+      'dom.serviceWorkers.enabled': serviceWorkers,
     },
   });
+  if (!serviceWorkers && browserName === 'chrome') {
+    const newPage = browser.newPage.bind(browser);
+    browser.newPage = async (...options) => {
+      const page = await newPage(...options);
+      await page.setBypassServiceWorker(true);
+      return page;
+    };
+  }
   return {
     browser,
     name: browserName,
     downloads,
-    url: (query) => `http://127.0.0.1:${server.address().port}/${query}`,
+    url: (query) => `http://127.0.0.1:${port}/${query}`,
     // Lets the page save files into `downloads` (Firefox does from its preferences).
     async allowDownloads(page) {
       if (browserName !== 'chrome') return;
       const cdp = await page.createCDPSession();
       await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    },
+    stopServing() {
+      server.close();
+      server.closeAllConnections();
     },
     async close() {
       await browser.close();
