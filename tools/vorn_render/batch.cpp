@@ -22,6 +22,7 @@
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/output_file.h"
 #include "tools/vorn_render/stop_signals.h"
+#include "tools/vorn_render/terminal_text.h"
 #include "tools/vorn_render/worker_pool.h"
 
 namespace vorn::render {
@@ -56,7 +57,7 @@ std::optional<int> WholeNumber(const std::string& text, int low, int high) {
 // "PROGRAM: ") it starts with, the lines joined by "; ".
 std::string ReasonIn(const std::string& output, std::string_view program,
                      const std::string& input) {
-  const std::string named = std::string(program) + ": " + input + ": ";
+  const std::string named = std::string(program) + ": " + TerminalText(input) + ": ";
   const std::string bare = std::string(program) + ": ";
   std::string reason;
   size_t start = 0;
@@ -210,14 +211,14 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
   std::error_code error;
   std::filesystem::create_directories(options.out, error);
   if (!std::filesystem::is_directory(options.out)) {
-    std::fprintf(stderr, "%s: %s: the output folder cannot be made: %s\n", name.c_str(),
-                 options.out.c_str(), error ? error.message().c_str() : "a file is in the way");
+    Tell(name, options.out.string() + ": the output folder cannot be made: " +
+                   (error ? error.message() : "a file is in the way"));
     return pc::kExitFailure;
   }
   // A folder that takes no file is said once, before anything is drawn.
   if (const OutputFile trial(options.out / "trial.png"); !trial.file()) {
-    std::fprintf(stderr, "%s: %s: the PNGs cannot be written there: %s\n", name.c_str(),
-                 options.out.c_str(), std::strerror(trial.error_number()));
+    Tell(name, options.out.string() + ": the PNGs cannot be written there: " +
+                   std::strerror(trial.error_number()));
     return pc::kExitFailure;
   }
   std::vector<BatchFile> files = ListBatchFiles(options.inputs, options.out, taken);
@@ -258,7 +259,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
     const auto refuse = [&](const BatchFile& file, const std::string& why, int status) {
       WorkerEnd end;
       end.value = status;
-      end.output = name + ": " + file.input + ": " + why + "\n";
+      end.output = name + ": " + TerminalText(file.input + ": " + why) + "\n";
       return end;
     };
     RunWorkers(
@@ -326,7 +327,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
 
   std::string not_done_reason;
   if (output_failure) {
-    std::fprintf(stderr, "%s: %s; the batch stops\n", name.c_str(), output_failure->c_str());
+    Tell(name, *output_failure + "; the batch stops");
     not_done_reason = "the batch stopped: " + *output_failure;
   } else if (stop_signal != 0) {
     not_done_reason = "the batch was interrupted (" + SignalName(stop_signal) + ")";
@@ -337,9 +338,9 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
         result.outcome == Outcome::kSkipped) {
       continue;
     }
-    std::fprintf(stderr, "%s: %s: %s%s\n", name.c_str(), result.input.c_str(),
-                 result.outcome == Outcome::kNothingDrawn ? kNothingDrawn.data() : "",
-                 result.reason.c_str());
+    Tell(name, result.input + ": " +
+                   (result.outcome == Outcome::kNothingDrawn ? std::string(kNothingDrawn) : "") +
+                   result.reason);
   }
   if (stop_signal != 0) {
     std::fprintf(stderr, "%s: interrupted (%s)\n", name.c_str(), SignalName(stop_signal).c_str());
@@ -350,8 +351,7 @@ int RunBatch(const host::ProgramDescription& program, const BatchOptions& option
   if (!options.report.empty()) {
     std::string why;
     if (!WriteReport(options.report, results, why)) {
-      std::fprintf(stderr, "%s: %s: the report cannot be written: %s\n", name.c_str(),
-                   options.report.c_str(), why.c_str());
+      Tell(name, options.report + ": the report cannot be written: " + why);
       status = pc::kExitFailure;
     }
   }

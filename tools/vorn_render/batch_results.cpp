@@ -16,11 +16,17 @@ std::string Count(size_t count, std::string_view what) {
 }
 
 // One CSV field: as it is, or quoted with its quotes doubled when it holds a comma, a quote
-// or a line break.
+// or a line break (which then stays inside the quotes). A field that a spreadsheet would take
+// for a formula (it starts with =, +, -, @, a tab or a carriage return) gets a ' before it.
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string guarded;
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) {
+    guarded = "'";
+  }
+  guarded += text;
+  if (guarded.find_first_of(",\"\r\n") == std::string::npos) return guarded;
   std::string field = "\"";
-  for (char c : text) {
+  for (char c : guarded) {
     if (c == '"') field += '"';
     field += c;
   }

@@ -45,7 +45,8 @@ int WorstExitStatus(const std::vector<FileResult>& results);
 std::string Summary(const std::vector<FileResult>& results);
 
 // The report: a header row "input,status,reason,output", then one row per file, as CSV
-// (fields with a comma, a quote or a line break quoted). Returns false, with the reason in
+// (fields with a comma, a quote or a line break quoted; a field starting with =, +, -, @, a
+// tab or a carriage return gets a ' before it, so no spreadsheet takes it for a formula). Returns false, with the reason in
 // `error`, when the file cannot be written.
 bool WriteReport(const std::filesystem::path& path, const std::vector<FileResult>& results,
                  std::string& error);

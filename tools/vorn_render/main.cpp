@@ -51,6 +51,7 @@
 #include "tools/vorn_render/drawing.h"
 #include "tools/vorn_render/input_file.h"
 #include "tools/vorn_render/output_file.h"
+#include "tools/vorn_render/terminal_text.h"
 
 using namespace vorn;
 
@@ -172,9 +173,9 @@ std::optional<int> RefuseInputName(const std::string& input) {
   const std::string extension = ExtensionOf(input);
   if (LoaderFor(extension)) return std::nullopt;
   return host::RefuseCommandLine(
-      kProgram, input + ": no reader takes " +
+      kProgram, render::TerminalText(input) + ": no reader takes " +
                     (extension.empty() ? std::string("a name without an extension")
-                                       : extension + " files") +
+                                       : render::TerminalText(extension) + " files") +
                     "; the readers take .bmp, .ico, .cur, .pcx and .gif");
 }
 
@@ -228,15 +229,15 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   options.output = operands[1];
   if (auto status = RefuseInputName(options.input)) return status;
   if (ExtensionOf(options.output) != ".png") {
-    return host::RefuseCommandLine(kProgram, options.output + ": the output is a PNG file, and "
+    return host::RefuseCommandLine(kProgram, render::TerminalText(options.output) +
+                                                 ": the output is a PNG file, and "
                                                             "its name ends in .png");
   }
   return std::nullopt;
 }
 
 void Say(const Options& options, const std::string& message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram.name.data(), options.input.c_str(),
-               message.c_str());
+  render::Tell(kProgram.name, options.input + ": " + message);
 }
 
 // What a file is drawn from and into. In a batch's worker both are descriptors the batch
