@@ -2,8 +2,8 @@
 # vorn-render interrupted in a real terminal (a tmux pane), over a batch of 1,000 files: Ctrl-C
 # and SIGTERM each wipe the progress line, print the summary of what was done, write the
 # report with the rest "not done" and end with 130 and 143; --resume then draws only the rest.
-# A fifo after the 500th file holds the one worker (-j 1), so the interruption always finds
-# 500 files drawn.
+# Once some files are done the one worker (-j 1) is stopped (SIGSTOP), so the line holds the
+# count the summary must give when the signal comes.
 #   usage: vorn_render_interrupt.sh path/to/vorn-render
 set -uo pipefail
 
@@ -23,18 +23,33 @@ bitmap() {
 
 mkdir -p "$WORK/pics"
 bitmap >"$WORK/one.bmp"
-for i in $(seq -w 1 999); do cp "$WORK/one.bmp" "$WORK/pics/P$i.BMP"; done
+for i in $(seq -w 1 1000); do cp "$WORK/one.bmp" "$WORK/pics/P$i.BMP"; done
 rm "$WORK/one.bmp"
-mkfifo "$WORK/pics/P500W.GIF"  # sorted after P500.BMP: the 501st file
 
 tm -f /dev/null new-session -d -s "$PANE" -x 120 -y 20 -e PS1='$ ' "bash --norc --noprofile" ||
   { echo "cannot start tmux" >&2; exit 1; }
 sleep 0.3
 
-summary='1000 files: 500 drawn, 0 nothing drawn, 0 refused, 500 not done'
-# check SIGNAL STATUS OUT: the screen and the report after the interrupted run.
+# run NAME: starts the batch into NAME/ (its pid in NAME.pid), and once it has drawn some files
+# stops its worker; `drawn` is then the count its progress line shows.
+drawn=0
+run() {
+  local name=$1
+  tm send-keys -t "$PANE" "cd $WORK && clear && sh -c 'echo \$\$ >$name.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 1 --timeout 100 --report $name.csv --out $name pics; echo status=\$?" Enter
+  if ! wait_for '^vorn-render: [1-9][0-9]* of 1000 files, '; then
+    fail "$name: no progress line with files done"
+    return 1
+  fi
+  kill -STOP $(pgrep -P "$(cat "$WORK/$name.pid")")
+  sleep 1
+  drawn=$(screen | sed -nE 's/^vorn-render: ([0-9]+) of 1000 files, .*/\1/p' | head -n 1)
+  [ -n "$drawn" ] && [ "$drawn" -lt 1000 ] || { fail "$name: the line shows no count below 1000"; return 1; }
+}
+
+# check SIGNAL STATUS NAME: the screen and the report after the interrupted run.
 check() {
-  local signal=$1 status=$2 out=$3
+  local signal=$1 status=$2 out=$3 rest=$((1000 - drawn))
+  local summary="1000 files: $drawn drawn, 0 nothing drawn, 0 refused, $rest not done"
   wait_for '^status=' || { fail "$signal: vorn-render did not end"; return; }
   screen | grep -qxF "$summary" && pass "$signal: the summary of what was done" ||
     fail "$signal: no summary line '$summary'"
@@ -47,46 +62,38 @@ check() {
   local report="$WORK/$out.csv"
   [ "$(head -n 1 "$report")" = "input,status,reason,output" ] && [ "$(wc -l <"$report")" = 1001 ] &&
     pass "$signal: the report has every file" || fail "$signal: the report has not every file"
-  [ "$(grep -c ',drawn,,' "$report")" = 500 ] &&
-    [ "$(grep -c ",not done,the batch was interrupted ($signal),\$" "$report")" = 500 ] &&
-    grep -qxF "pics/P500W.GIF,not done,the batch was interrupted ($signal)," "$report" &&
-    pass "$signal: 500 drawn and 500 not done in the report" ||
+  [ "$(grep -c ',drawn,,' "$report")" = "$drawn" ] &&
+    [ "$(grep -c ",not done,the batch was interrupted ($signal),\$" "$report")" = "$rest" ] &&
+    pass "$signal: $drawn drawn and $rest not done in the report" ||
     fail "$signal: the report's rows: $(cut -d, -f2 "$report" | sort | uniq -c | tr '\n' ' ')"
-  [ "$(find "$WORK/$out" -name '*.png' | wc -l)" = 500 ] && pass "$signal: 500 PNGs" ||
+  [ "$(find "$WORK/$out" -name '*.png' | wc -l)" = "$drawn" ] && pass "$signal: $drawn PNGs" ||
     fail "$signal: $(find "$WORK/$out" -name '*.png' | wc -l) PNGs"
 }
 
 # ---- Ctrl-C in the pane.
-tm send-keys -t "$PANE" "cd $WORK && clear && '$RENDER' -j 1 --timeout 100 --report int.csv --out int pics; echo status=\$?" Enter
-if wait_for '^vorn-render: 500 of 1000 files, '; then
+if run int; then
   tm send-keys -t "$PANE" C-c
   check SIGINT 130 int
-else
-  fail "no progress line reaching 500 of 1000 files"
 fi
+int_drawn=$drawn
 
 # ---- SIGTERM to the program, in the same pane.
-tm send-keys -t "$PANE" "clear && sh -c 'echo \$\$ >render.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 1 --timeout 100 --report term.csv --out term pics; echo status=\$?" Enter
-if wait_for '^vorn-render: 500 of 1000 files, '; then
-  kill -TERM "$(cat "$WORK/render.pid")"
+if run term; then
+  kill -TERM "$(cat "$WORK/term.pid")"
   check SIGTERM 143 term
-else
-  fail "no progress line reaching 500 of 1000 files"
 fi
 
-# ---- --resume after the interrupted batch draws only the rest (the fifo now a picture); the
-# PNGs already made stay as they were.
+# ---- --resume after the interrupted batch draws only the rest; the PNGs already made stay as
+# they were.
 stamps() { find "$WORK/int" -name '*.png' -printf '%P %i %T@\n' | sort; }
 before=$(stamps)
-rm "$WORK/pics/P500W.GIF"
-printf 'GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;' \
-  >"$WORK/pics/P500W.GIF"
 (cd "$WORK" && "$RENDER" -j 2 --resume --report resumed.csv --out int pics </dev/null >resumed.txt 2>&1)
-[ "$(cat "$WORK/resumed.txt")" = "1000 files: 500 drawn, 0 nothing drawn, 0 refused, 500 skipped" ] &&
-  pass "--resume: 500 drawn, 500 skipped" || fail "--resume: $(cat "$WORK/resumed.txt")"
-[ "$(grep -c ',skipped,' "$WORK/resumed.csv")" = 500 ] && grep -q '^pics/P500W.GIF,drawn,,' "$WORK/resumed.csv" &&
-  ! grep -q '^pics/P0[0-9][0-9]\.BMP,drawn\|^pics/P[1-4][0-9][0-9]\.BMP,drawn\|^pics/P500\.BMP,drawn' "$WORK/resumed.csv" &&
-  pass "--resume: the first 500 skipped, the rest drawn" || fail "--resume: the report is not so"
+resumed="1000 files: $((1000 - int_drawn)) drawn, 0 nothing drawn, 0 refused, $int_drawn skipped"
+[ "$(cat "$WORK/resumed.txt")" = "$resumed" ] && pass "--resume: $resumed" ||
+  fail "--resume: $(cat "$WORK/resumed.txt")"
+[ "$(grep ',skipped,' "$WORK/resumed.csv" | cut -d, -f1 | sort)" = \
+  "$(grep ',drawn,' "$WORK/int.csv" | cut -d, -f1 | sort)" ] &&
+  pass "--resume: the files drawn before are those skipped" || fail "--resume: other files skipped"
 after=$(stamps)
 [ "$(comm -23 <(echo "$before") <(echo "$after"))" = "" ] && [ "$(echo "$after" | wc -l)" = 1000 ] &&
   pass "--resume: the PNGs made before are untouched" || fail "--resume: an earlier PNG was rewritten"
