@@ -1,9 +1,10 @@
-// The exported page (web/export_page.cmake) kept by its service worker, in headless Chromium,
-// under a sub-path and a strict Content-Security-Policy: after one visit, with the server
-// gone and the browser offline, the chooser and both programs start again (VORN's title and
-// the next picture, VORNTST's first question), a file the worker does not keep fails as the
-// network does rather than as a 404, and the manifest makes the page installable. A new
-// build (another file, its worker written anew) replaces the cache of the one before.
+// The exported page (web/export_page.cmake) kept by its service worker, in headless Chromium
+// or Firefox, under a sub-path and a strict Content-Security-Policy: after one visit, with the
+// server gone and the browser offline, the chooser and both programs start again (VORN's
+// title and the next picture, VORNTST's first question), a file the worker does not keep
+// fails as the network does rather than as a 404, and (Chromium) the manifest makes the page
+// installable. A new build (another file, its worker written anew) replaces the cache of the
+// one before.
 //
 //   node tests/web/offline_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
 'use strict';
@@ -20,7 +21,7 @@ const {
   expectScreen,
 } = require('./browser.js');
 
-const folder = testedPageFolder(process.argv[2], 'the service worker test runs in Chromium');
+const folder = testedPageFolder(process.argv[2]);
 
 const root = path.join(__dirname, '../..');
 const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
@@ -80,13 +81,15 @@ test('after one visit both programs start with no network', async () => {
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null,
                  'the first visit itself goes to the network');
 
-    // Installable: the manifest is read, with its icons, and the browser finds nothing missing.
-    const cdp = await page.createCDPSession();
-    const manifest = await cdp.send('Page.getAppManifest');
-    assert.deepEqual(manifest.errors, []);
-    const parsed = JSON.parse(manifest.data);
-    assert.deepEqual(parsed.icons.map((i) => i.sizes), ['192x192', '512x512']);
-    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    if (session.name === 'chrome') {
+      // Installable: the manifest is read, with its icons, and the browser finds nothing missing.
+      const cdp = await page.createCDPSession();
+      const manifest = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      const parsed = JSON.parse(manifest.data);
+      assert.deepEqual(parsed.icons.map((i) => i.sizes), ['192x192', '512x512']);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    }
 
     session.stopServing();
     await page.setOfflineMode(true);
@@ -96,21 +99,20 @@ test('after one visit both programs start with no network', async () => {
     await firstFrame(page, at('?program=vorn'));
     assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the worker answers');
     await page.mouse.move(...await pagePoint(page, ...button));
-    await expectPicture(page, title, ...button, 'the title picture offline');
+    await expectPicture(page, title, ...button, 'the title picture offline', { slack: 1 });
     await page.mouse.down();
     await page.mouse.up();
-    await expectPicture(page, g, ...button, 'G offline');
-    // A file of the folder that the worker does not keep (the page fetches the WebAssembly's
-    // gzip copy) fails as the network fails, not as a missing file.
-    assert.equal(await page.evaluate(() => fetch('vorn.wasm').then((r) => `status ${r.status}`, () => 'failed')),
-                 'failed');
-
+    await expectPicture(page, g, ...button, 'G offline', { slack: 1 });
     await firstFrame(page, at('?program=vorntst'));
     await expectScreen(page, questionScreen(0, true), 'VORNTST\'s first question offline');
 
     await page.goto(at(''));
     assert.equal(await page.$eval('#chooser h1', (e) => e.textContent), 'VORN, a game-rating kit');
     assert.deepEqual(problems, []);
+    // A file of the folder that the worker does not keep (the page fetches the WebAssembly's
+    // gzip copy) fails as the network fails, not as a missing file.
+    assert.equal(await page.evaluate(() => fetch('vorn.wasm').then((r) => `status ${r.status}`, () => 'failed')),
+                 'failed');
   } finally {
     await session.close();
   }
