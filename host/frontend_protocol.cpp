@@ -1,6 +1,7 @@
 // The frontend protocol of the interactive hosts: see frontend_protocol.h.
 #include "host/frontend_protocol.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -44,12 +45,8 @@ bool HostFrontend::ShowPublished() {
 }
 
 void HostFrontend::ProgramSaw(uint64_t mouse_events_seen) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (mouse_events_seen <= program_seen_events_) return;
-    program_seen_events_ = mouse_events_seen;
-  }
-  program_caught_up_.notify_all();
+  std::lock_guard<std::mutex> hold(lock_);
+  program_seen_events_ = std::max(program_seen_events_, mouse_events_seen);
 }
 
 bool HostFrontend::InputArrived(uint64_t mouse_events_seen, uint64_t keys_seen) const {
@@ -86,7 +83,6 @@ void HostFrontend::RequestEnd(int status) {
     end_requested_ = true;
   }
   input_arrived_.notify_all();
-  program_caught_up_.notify_all();
 }
 
 void HostFrontend::Deliver(const Event& event) {
@@ -100,20 +96,50 @@ void HostFrontend::Deliver(const Event& event) {
 
 void HostFrontend::DeliverHeld() {
   while (!held_.empty()) {
-    if (held_.front().kind == Event::Kind::kButton && !ButtonTurn()) return;
-    const Event event = held_.front();
+    const Event& front = held_.front();
+    if (front.kind == Event::Kind::kButton) {
+      if (front.down && DropEndedTap()) continue;
+      if (!ButtonTurn()) return;
+    }
+    const Event event = front;
     held_.pop_front();
     Apply(event);
   }
+}
+
+bool HostFrontend::DropEndedTap() {
+  const uint16_t button = held_.front().button;
+  for (auto it = held_.begin() + 1; it != held_.end(); ++it) {
+    if (it->kind != Event::Kind::kButton || it->button != button) continue;
+    if (it->down) return false;
+    // The events between them stay: motion then carries the button up, as it was.
+    held_.erase(it);
+    held_.pop_front();
+    return true;
+  }
+  return false;  // still down: it goes to the driver in its turn
+}
+
+pc::Clock::time_point HostFrontend::HoldEnds() const {
+  const pc::Clock::duration hold = TapHold();
+  if (held_.empty() || held_.front().kind != Event::Kind::kButton ||
+      hold == pc::Clock::duration::max()) {
+    return pc::Clock::time_point::max();
+  }
+  return last_button_at_ + hold;
 }
 
 bool HostFrontend::CaughtUp() const {
   return end_requested_ || program_done_ || program_seen_events_ >= last_button_event_;
 }
 
-bool HostFrontend::ButtonTurn() {
-  std::unique_lock<std::mutex> hold(lock_);
-  return CaughtUp() || AwaitProgramCaughtUp(hold);
+bool HostFrontend::ButtonTurn() const {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (CaughtUp()) return true;
+  }
+  const pc::Clock::duration hold = TapHold();
+  return hold != pc::Clock::duration::max() && pc::Clock::now() - last_button_at_ >= hold;
 }
 
 void HostFrontend::Apply(const Event& event) {
@@ -136,6 +162,7 @@ void HostFrontend::Apply(const Event& event) {
     std::lock_guard<std::mutex> hold(lock_);
     if (event.kind == Event::Kind::kButton) last_button_event_ = machine_.mouse().events();
   }
+  if (event.kind == Event::Kind::kButton) last_button_at_ = pc::Clock::now();
   input_arrived_.notify_all();
 }
 
@@ -149,7 +176,6 @@ int ThreadedFrontend::Run(const std::function<void()>& flow) {
       std::lock_guard<std::mutex> hold(lock_);
       program_done_ = true;
     }
-    program_caught_up_.notify_all();
     Wake();
   });
 
@@ -159,8 +185,12 @@ int ThreadedFrontend::Run(const std::function<void()>& flow) {
   bool waiting = false;
   for (;;) {
     // While the program sleeps in a wait nothing changes until input arrives, so there is no
-    // need to tick: the pump sleeps until an event (the program wakes it when it resumes).
-    Pump(waiting ? pc::Clock::now() + std::chrono::seconds(1) : next_tick);
+    // need to tick: the pump sleeps until an event (the program wakes it when it resumes), or
+    // until a held button change is due.
+    Pump(std::min(waiting ? pc::Clock::now() + std::chrono::seconds(1) : next_tick, HoldEnds()));
+    // Held input goes on once the program has caught up (its wait woke this thread) or the
+    // hold is over.
+    DeliverHeld();
     const pc::Clock::time_point now = pc::Clock::now();
     const bool tick = now >= next_tick;
     if (tick) {
@@ -194,7 +224,7 @@ void ThreadedFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_se
     std::lock_guard<std::mutex> hold(lock_);
     program_waiting_ = true;
   }
-  Wake();  // to show that frame at once
+  Wake();  // to show that frame at once, and to go on with the input held for the program
   std::unique_lock<std::mutex> hold(lock_);
   auto ready = [&] { return InputArrived(mouse_events_seen, keys_seen); };
   if (deadline == pc::Clock::time_point::max()) {
@@ -207,10 +237,7 @@ void ThreadedFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys_se
   Wake();  // the program runs again: frames are due at the refresh from now on
 }
 
-bool ThreadedFrontend::AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) {
-  program_caught_up_.wait_for(hold, kTapHold, [&] { return CaughtUp(); });
-  return true;  // delivered now, caught up or not: a program that never looks must not stall input
-}
+pc::Clock::duration ThreadedFrontend::TapHold() const { return kTapHold; }
 
 // The cooperative host.
 
@@ -235,10 +262,6 @@ void CooperativeFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys
     if (Now() >= deadline) return;
     Yield(deadline);
   }
-}
-
-bool CooperativeFrontend::AwaitProgramCaughtUp(std::unique_lock<std::mutex>&) {
-  return false;  // kept until the program's next wait
 }
 
 }  // namespace vorn::host

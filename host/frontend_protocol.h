@@ -17,9 +17,14 @@
 //
 // The tap hold: the program reacts to the button state it reads in a pass, so a tap (press and
 // release a moment apart, as touchpads send them) must stay down until the program has made a
-// pass that saw the press. A button change therefore waits until the program has caught up with
-// the one before it: a threaded host's thread waits for that, at most 100 ms; a cooperative host
-// keeps the change, and every event after it, until the program's next wait.
+// pass that saw the press. A button change therefore waits, with every event after it, until
+// the program has caught up with the one before it: in a threaded host at most 100 ms, in a
+// cooperative host until the program's next wait.
+//
+// A tap counts for the picture on the screen: a press that is held behind an earlier change
+// and whose release is held behind it too began and ended while the program was not looking
+// (it was drawing the next picture), so it never reaches the driver. A press still down when
+// the program catches up goes on as usual.
 #pragma once
 
 #include <condition_variable>
@@ -77,11 +82,13 @@ class HostFrontend : public pc::Frontend {
   bool CaughtUp() const;
   // Host thread: delivers held input until a button change finds the program behind.
   void DeliverHeld();
+  // Host thread: when a held button change goes to the driver though the program has not
+  // caught up (time_point::max(): not on time, only when it has).
+  pc::Clock::time_point HoldEnds() const;
 
   // Between the program and the host.
   mutable std::mutex lock_;
   std::condition_variable input_arrived_;
-  std::condition_variable program_caught_up_;
   uint64_t program_seen_events_ = 0;  // mouse events a finished pass of the program had seen
   bool end_requested_ = false;
   bool program_done_ = false;
@@ -96,10 +103,11 @@ class HostFrontend : public pc::Frontend {
   };
   void Deliver(const Event& event);
   void Apply(const Event& event);
-  bool ButtonTurn();  // the tap hold: may a button change go to the driver now?
-  // How the kind of host waits for the program to catch up with the last button change:
-  // a threaded host blocks for it, a cooperative one answers at once.
-  virtual bool AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) = 0;
+  bool ButtonTurn() const;  // the tap hold: may a button change go to the driver now?
+  bool DropEndedTap();      // a held press at the front whose release is held too: both go
+  // How long a button change waits at most for the program to catch up with the one before
+  // it; duration::max(): until it has.
+  virtual pc::Clock::duration TapHold() const = 0;
 
   pc::Machine& machine_;
   pc::Frame staged_;  // the latest published frame
@@ -110,6 +118,7 @@ class HostFrontend : public pc::Frontend {
   std::deque<Event> held_;
   uint16_t buttons_ = 0;
   uint64_t last_button_event_ = 0;  // the driver's event count after the last button change
+  pc::Clock::time_point last_button_at_{};  // when the last button change went to the driver
 };
 
 class ThreadedFrontend : public HostFrontend {
@@ -124,6 +133,9 @@ class ThreadedFrontend : public HostFrontend {
 
   // The display's refresh rate, at which frames are asked for while the program runs.
   virtual int RefreshHz() const { return 60; }
+  // At most this long a button change waits for a program that has not caught up, so that a
+  // program that never looks does not stall input: 100 ms.
+  pc::Clock::duration TapHold() const override;
 
  protected:
   using HostFrontend::HostFrontend;
@@ -133,7 +145,6 @@ class ThreadedFrontend : public HostFrontend {
   virtual void Wake() = 0;
 
  private:
-  bool AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) override;
   bool program_waiting_ = false;  // lock_
 };
 
@@ -152,7 +163,8 @@ class CooperativeFrontend : public HostFrontend {
   virtual void Yield(pc::Clock::time_point until) = 0;
 
  private:
-  bool AwaitProgramCaughtUp(std::unique_lock<std::mutex>& hold) override;
+  // Held until the program's next wait: it always comes back to one.
+  pc::Clock::duration TapHold() const override { return pc::Clock::duration::max(); }
 };
 
 }  // namespace vorn::host

@@ -1,16 +1,20 @@
 // The frontend protocol of the interactive hosts, over hosts of the two kinds that stand in for
 // the window and the web page: frames reach the host when the program waits, input ends the
-// waits, a tap is held until the program has seen its press, frames are asked for at the
-// refresh only while the program runs, and a request to end ends the program.
+// waits, a tap is held until the program has seen its press, a tap over while the next
+// picture loads is no press for it, frames are asked for at the refresh only while the
+// program runs, and a request to end ends the program.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,12 +67,58 @@ struct TapWatcher {
   }
 };
 
+// Stands for the presenter: a stage fires on a press that began while it looked (the button
+// seen up first). After the first stage fires, `load` draws the next picture while the host's
+// input goes on; the second stage waits the same way, or until a key. Returns whether the
+// second stage fired.
+bool SecondStageFires(const std::function<void()>& load) {
+  auto stage = [](bool key_ends) {
+    for (bool seen_up = false;;) {
+      const bool down = LeftButtonDown();
+      if (!down) seen_up = true;
+      if (seen_up && down) return true;
+      if (key_ends && pc::KeyboardPoll()) return false;
+      pc::WaitForInputEvent();
+    }
+  };
+  stage(false);
+  load();
+  return stage(true);
+}
+
+// The left button's changes while the next picture loads, after the release of the press
+// that showed it: a tap that is over when the picture is complete is no press for it, a
+// press still held fires it at once.
+struct LoadCase {
+  const char* what;
+  std::vector<bool> changes;  // true: down
+  bool fires;
+};
+const LoadCase kLoadCases[] = {
+    {"no tap", {}, false},
+    {"one quick tap", {true, false}, false},
+    {"two quick taps", {true, false, true, false}, false},
+    {"a press held through the load", {true}, true},
+    {"a quick tap, then a press held", {true, false, true}, true},
+};
+
+// Clears the text screen and writes `text` on its first row.
+void Screen(std::string_view text) {
+  pc::ConsoleClear();
+  pc::ConsoleWriteLine(text);
+}
+
 // A threaded host without a window: its pump sleeps until woken or until its time, and it
 // hands every frame it presents to the test.
 class FakeWindow final : public host::ThreadedFrontend {
  public:
   explicit FakeWindow(pc::Machine& machine, int hz = 60) : ThreadedFrontend(machine), hz_(hz) {}
   int RefreshHz() const override { return hz_; }
+  // A hold longer than the window's, for tests whose program must catch up in its own time.
+  pc::Clock::duration TapHold() const override {
+    return tap_hold_ ? *tap_hold_ : ThreadedFrontend::TapHold();
+  }
+  std::optional<pc::Clock::duration> tap_hold_;
 
   std::function<void(FakeWindow&, const pc::Frame&)> on_present;
   std::atomic<int> presents{0};
@@ -189,6 +239,49 @@ TEST(ThreadedFrontendTest, ClicksOnAProgramThatHasCaughtUpAreNotHeld) {
   EXPECT_LT(delivering, 1000ms) << "the button changes waited out the tap hold";
 }
 
+TEST(ThreadedFrontendTest, ATapWhileTheNextPictureLoadsCountsOnlyWhenStillDown) {
+  for (const LoadCase& c : kLoadCases) {
+    SCOPED_TRACE(c.what);
+    pc::MachineScope scope(SmallMachine());
+    FakeWindow window(scope.machine());
+    window.tap_hold_ = 10s;  // the program catches up in its own time
+    std::atomic<bool> delivered{false};
+    bool pressed = false, keyed = false;  // host thread
+    window.on_present = [&](FakeWindow& w, const pc::Frame& frame) {
+      const std::string shown = RowText(frame, 0, 7);
+      if (shown == "STAGE 1" && !pressed) {
+        pressed = true;
+        w.DeliverButton(10, 10, pc::kLeftButton, true);
+      } else if (shown == "LOADING" && !delivered) {
+        w.DeliverButton(10, 10, pc::kLeftButton, false);
+        for (const bool down : c.changes) w.DeliverButton(10, 10, pc::kLeftButton, down);
+        delivered = true;
+      } else if (shown == "STAGE 2" && !keyed) {
+        keyed = true;
+        w.DeliverKey(pc::CharKey('k'));
+      }
+    };
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 500 && !ended; ++i) std::this_thread::sleep_for(10ms);
+      if (!ended) window.RequestEnd(99);
+    });
+    bool fired = false;
+    const int status = window.Run([&] {
+      Screen("STAGE 1");
+      fired = SecondStageFires([&] {
+        Screen("LOADING");  // shown at the next refresh, where the host taps
+        while (!delivered) pc::SafePoint();
+        Screen("STAGE 2");
+      });
+    });
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fired, c.fires);
+  }
+}
+
 TEST(ThreadedFrontendTest, FramesAreAskedForAtTheRefreshOnlyWhileTheProgramRuns) {
   pc::MachineScope scope(SmallMachine());
   FakeWindow window(scope.machine(), 200);
@@ -255,6 +348,13 @@ class FakePage final : public host::CooperativeFrontend {
     }
   }
   void Present(const pc::Frame& frame) override { shown.push_back(RowText(frame, 0, 5)); }
+  // The program's open of a file that is on its way: the host's turns go on meanwhile.
+  void AwaitFile(const std::filesystem::path&) override {
+    if (on_await) on_await(*this);
+  }
+
+ public:
+  std::function<void(FakePage&)> on_await;
 };
 
 TEST(CooperativeFrontendTest, ATapInOneTurnIsSeenPressedThenReleased) {
@@ -267,6 +367,25 @@ TEST(CooperativeFrontendTest, ATapInOneTurnIsSeenPressedThenReleased) {
   TapWatcher program;
   EXPECT_EQ(page.Run([&] { program(0ms); }), 0);
   EXPECT_EQ(program.passes, (std::vector<bool>{false, true, false}));
+}
+
+TEST(CooperativeFrontendTest, ATapWhileTheNextPictureArrivesCountsOnlyWhenStillDown) {
+  for (const LoadCase& c : kLoadCases) {
+    SCOPED_TRACE(c.what);
+    pc::MachineScope scope(SmallMachine());
+    FakePage page(scope.machine());
+    page.turns.push_back([](FakePage& p) { p.DeliverButton(10, 10, pc::kLeftButton, true); });
+    page.turns.push_back([](FakePage& p) { p.DeliverKey(pc::CharKey('k')); });
+    page.on_await = [&](FakePage& p) {
+      p.DeliverButton(10, 10, pc::kLeftButton, false);
+      for (const bool down : c.changes) p.DeliverButton(10, 10, pc::kLeftButton, down);
+    };
+    bool fired = false;
+    EXPECT_EQ(page.Run([&] {
+      fired = SecondStageFires([] { pc::Pc().frontend()->AwaitFile("/drive_c/VORN/G.BMP"); });
+    }), 0);
+    EXPECT_EQ(fired, c.fires);
+  }
 }
 
 TEST(CooperativeFrontendTest, TheWaitShowsItsFrameAndGivesTheHostItsTurnsUntilAKey) {
