@@ -253,6 +253,7 @@ void CooperativeFrontend::WaitForInput(uint64_t mouse_events_seen, uint64_t keys
   machine().Publish();
   ProgramSaw(mouse_events_seen);
   ShowPublished();
+  WaitBegins();
   for (;;) {
     DeliverHeld();
     {

@@ -161,6 +161,9 @@ class CooperativeFrontend : public HostFrontend {
   using HostFrontend::HostFrontend;
   // Gives the host its turn: returns when it has delivered input, or at `until`.
   virtual void Yield(pc::Clock::time_point until) = 0;
+  // As each wait begins, once the frame the program drew is on screen, before the input held
+  // for the program goes on (which may end the wait at once).
+  virtual void WaitBegins() {}
 
  private:
   // Held until the program's next wait: it always comes back to one.

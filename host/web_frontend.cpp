@@ -37,8 +37,11 @@ EM_JS(void, PageEnded, (int status), { Module.page.ended(status); });
 EM_JS(void, PageEvent, (const char* name, const char* detail), {
   Module.page.event(UTF8ToString(name), JSON.parse(UTF8ToString(detail)));
 });
-// Sleeps until the page delivers input, or `ms` milliseconds (negative: no limit).
-EM_ASYNC_JS(void, PageNextInput, (double ms), { await Module.page.nextInput(ms); });
+// Sleeps until the page delivers input, or `ms` milliseconds (negative: no limit); `key_wait`:
+// the program waits for a key press, which a tap then gives.
+EM_ASYNC_JS(void, PageNextInput, (double ms, int key_wait), {
+  await Module.page.nextInput(ms, key_wait != 0);
+});
 
 }  // namespace
 
@@ -97,8 +100,13 @@ void WebFrontend::Yield(pc::Clock::time_point until) {
     ms = double(std::max<int64_t>(
         0, std::chrono::ceil<std::chrono::milliseconds>(until - pc::Clock::now()).count()));
   }
+  PageNextInput(ms, key_wait_ ? 1 : 0);
+}
+
+void WebFrontend::WaitBegins() {
+  // Every picture on screen at a wait is told, also one that a press held through its load
+  // moves on from at once.
   if (wait_watch_) wait_watch_();
-  PageNextInput(ms);
 }
 
 void WebFrontend::PageResized(int stage_w, int stage_h, int css_w, int css_h) {

@@ -49,6 +49,7 @@ class WebFrontend final : public CooperativeFrontend {
   bool PageKeyDown(std::string_view name, bool ctrl, bool alt_or_meta);  // false: not a PC key
 
   void EchoText(std::string_view line) override;
+  void KeyWait(bool waiting) override { key_wait_ = waiting; }
   // Holds a DOS open until the page has the file (web_drive.cpp).
   void AwaitFile(const std::filesystem::path& host_path) override;
 
@@ -58,6 +59,7 @@ class WebFrontend final : public CooperativeFrontend {
  private:
   void Present(const pc::Frame& frame) override;
   void Yield(pc::Clock::time_point until) override;
+  void WaitBegins() override;
   void Layout();  // places the canvas for the stage and the frame size
   void ToFrame(int x, int y, int& fx, int& fy) const;
 
@@ -69,6 +71,7 @@ class WebFrontend final : public CooperativeFrontend {
   bool whole_screen_ = false;
   std::vector<uint32_t> rgba_;
   std::function<void()> wait_watch_;
+  bool key_wait_ = false;  // the program waits for a key press
 };
 
 }  // namespace vorn::host

@@ -74,6 +74,7 @@ namespace {
 
   // Wait for a key, sleeping between polls. On a headless machine nobody can type: the
   // wait ends there.
+  const pc::KeyWaitScope key_wait;
   while (!pc::KeyboardPoll()) {
     if (!pc::WaitForInputEvent()) break;
   }

@@ -35,6 +35,10 @@ class Frontend {
   // A line written on the text screen, echoed where the user started the program.
   virtual void EchoText(std::string_view line) = 0;
 
+  // Program thread, as a wait for a key press begins (true) and as it ends (false): a host
+  // with no keyboard to count on (a touch screen) takes a tap for a key while it lasts.
+  virtual void KeyWait(bool waiting) { (void)waiting; }
+
   // The current time for the console's timed waits (the headless frontend moves it itself).
   virtual Clock::time_point Now() { return Clock::now(); }
 

@@ -11,6 +11,14 @@
 
 namespace vorn::pc {
 
+KeyWaitScope::KeyWaitScope() : frontend_(Pc().frontend()) {
+  if (frontend_) frontend_->KeyWait(true);
+}
+
+KeyWaitScope::~KeyWaitScope() {
+  if (frontend_) frontend_->KeyWait(false);
+}
+
 std::optional<Key> KeyboardPoll() {
   SafePoint();
   return Pc().keyboard().Take();
@@ -19,6 +27,7 @@ std::optional<Key> KeyboardPoll() {
 void KeyboardWaitPress() {
   Machine& m = Pc();
   const uint64_t begun = m.keyboard().arrivals();
+  const KeyWaitScope key_wait;
   for (;;) {
     m.PublishForWait();
     Frontend* f = m.frontend();
@@ -33,6 +42,7 @@ void KeyboardWaitPressOrSeconds(int seconds) {
   Frontend* f = m.frontend();
   if (!f) return;
   const Clock::time_point deadline = f->Now() + std::chrono::seconds(seconds);
+  const KeyWaitScope key_wait;
   for (;;) {
     m.PublishForWait();
     f = m.frontend();

@@ -9,6 +9,8 @@
 
 namespace vorn::pc {
 
+class Frontend;
+
 // One key as the keyboard delivers it: a character, or an extended key (char 0 and a scan
 // code, as the PC reports arrows and function keys). A character key is the same key
 // whatever scan code came with it (a host may send "8" with the scan code of its key or
@@ -34,5 +36,19 @@ void KeyboardWaitPress();
 
 // As KeyboardWaitPress, but returns after `seconds` at the latest. Mouse input does not end it.
 void KeyboardWaitPressOrSeconds(int seconds);
+
+// While it lives, the frontend knows that the program waits for a key press (Frontend::
+// KeyWait), so that a host without a keyboard can give one: the two waits above hold one, and
+// so does a wait of the program's own that polls for a key between waits for input.
+class KeyWaitScope {
+ public:
+  KeyWaitScope();
+  ~KeyWaitScope();
+  KeyWaitScope(const KeyWaitScope&) = delete;
+  KeyWaitScope& operator=(const KeyWaitScope&) = delete;
+
+ private:
+  Frontend* frontend_;
+};
 
 }  // namespace vorn::pc
