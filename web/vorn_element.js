@@ -5,18 +5,28 @@
 // the frames the program presents into its canvas where the program's layout says, hands its
 // own pointer and key events (and its on-screen keys) to the program in its waits, shows the
 // program's last message and exit status, and keeps the text screen as text for screen readers.
+// Until the first frame it shows the bytes on their way, while the program waits for a picture
+// it says so, and where the network fails it says that and offers Retry (notice.js). Once the
+// program has ended, "Run again" starts it anew.
 //
 // Events, on the element (they bubble):
+//   vorn-start   the program starts, the first time or again: detail { program, run } (run 1, 2...)
 //   vorn-result  VORNTST's rating is on screen: detail { letter, yes, answers, rating }
 //   vorn-slide   a slide of VORN is on screen: detail { index, picture }
 //   vorn-end     the program ended: detail { status, message }
-import { startLoading } from './fetching.js';
+//   vorn-error   the element cannot run what its page asked for (no or a bad `program`):
+//                detail { message }; also written to the console as an error
+import { startLoading, NetworkFailure } from './fetching.js';
+import { makeNotice, runNotices, shortName } from './notice.js';
 import { makeTouchKeys, touchFirst } from './touch_keys.js';
 
+// `pointer`: the program reads the mouse, so a click is a click; where it does not, a click on
+// its screen is a key, like a tap, while it waits for one.
 const programs = {
-  vorn: { title: 'VORN' },
-  vorntst: { title: 'VORNTST' },
+  vorn: { title: 'VORN', pointer: true },
+  vorntst: { title: 'VORNTST', pointer: false },
 };
+const kKeptKeys = 16;        // on-screen keys tapped before the program runs, kept for it
 
 let base = '';      // the folder of the programs and their pictures
 let instances = 0;  // for the ids that tie an element's parts together
@@ -52,18 +62,64 @@ class VornProgramElement extends HTMLElement {
     this.module = null;  // the running program
     this.wake = null;    // resolves the program's wait for input
     this.wakeTimer = 0;
-    this.finishedScreen = false;  // VORNTST's rating is on screen: any key continues
+    this.keyWait = false;  // the program sleeps in a wait for a key press
+    this.run = null;       // the run being started or running: { number, controller }
+    this.runs = 0;
+    this.keptKeys = [];    // on-screen keys tapped before the program runs
+    this.told = null;      // the last mistake of the page told (vorn-error)
   }
 
-  connectedCallback() {
-    if (this.state.program) return;  // moved in the page: it keeps running
+  static get observedAttributes() { return ['program']; }
+
+  connectedCallback() { this.whenSettled(); }
+
+  // Setting `program` after insertion starts the program (once; a running one keeps running).
+  attributeChangedCallback() { if (this.isConnected) this.whenSettled(); }
+
+  // Removed before its program runs, the element stops its fetches; moved in the page (taken
+  // out and put back in one go), it goes on.
+  disconnectedCallback() {
+    queueMicrotask(() => {
+      if (this.isConnected || this.module || !this.run) return;
+      this.run.controller.abort();
+      this.run = null;
+    });
+  }
+
+  // The attribute as the page leaves it once its script has run on: set at once after the
+  // element was made and inserted, it is no mistake.
+  whenSettled() {
+    if (this.settling) return;
+    this.settling = true;
+    queueMicrotask(() => {
+      this.settling = false;
+      if (this.isConnected && !this.run) this.begin();
+    });
+  }
+
+  begin() {
     const name = this.getAttribute('program');
-    if (!(name in programs)) {
-      this.textContent = `No such program: "${name}" (vorn or vorntst).`;
+    if (!Object.hasOwn(programs, name ?? '')) {
+      this.tellMistake(name === null
+        ? 'it has no program attribute: program="vorn" or program="vorntst"'
+        : `no such program "${name}": program="vorn" or program="vorntst"`);
       return;
     }
-    this.build(name);
-    this.start(name).catch((error) => this.showStatus(String(error), true));
+    if (!this.area) {
+      this.replaceChildren();  // a mistake told before
+      this.build(name);
+    }
+    this.startRun(name);
+  }
+
+  // A mistake of the page: in the element, on the console, and as a vorn-error event.
+  tellMistake(why) {
+    const message = `<vorn-program>: ${why}.`;
+    if (this.told === message) return;
+    this.told = message;
+    this.textContent = message;
+    console.error(message);
+    this.dispatchEvent(new CustomEvent('vorn-error', { detail: { message }, bubbles: true }));
   }
 
   build(name) {
@@ -78,7 +134,7 @@ class VornProgramElement extends HTMLElement {
     this.context = this.canvas.getContext('2d');
     this.stage.append(this.canvas);
     const side = part('div', 'vorn-side');
-    this.keys = makeTouchKeys(name, title, (key) => this.sendKey(key));
+    this.keys = makeTouchKeys(name, title, (key) => this.pressKey(key));
     const tools = part('div', 'vorn-tools');
     this.fullscreenButton = toolButton('vorn-fullscreen', 'Full screen', () => this.toggleFullscreen());
     // Its key is named only where there is a keyboard (vorn.css hides it on touch screens).
@@ -96,6 +152,11 @@ class VornProgramElement extends HTMLElement {
       side.append(this.keys);
       this.showKeys(wanted === 'on' || (wanted !== 'off' && touchFirst()));
     }
+    this.againButton = toolButton('vorn-again', 'Run again', () => this.runAgain());
+    this.againButton.hidden = true;
+    tools.append(this.againButton);
+    this.notice = makeNotice(title);
+    this.stage.append(this.notice.element);
     this.statusLine = part('p', 'vorn-status', { role: 'status' });
     side.append(tools, this.statusLine);
     this.area.append(this.stage, side);
@@ -131,7 +192,12 @@ class VornProgramElement extends HTMLElement {
     const element = this;
     const { state } = this;
     return {
-      attached() { element.reportStageSize(); },
+      attached() {
+        element.reportStageSize();
+        element.dispatchEvent(new CustomEvent('vorn-start', {
+          detail: { program: state.program, run: element.run.number }, bubbles: true,
+        }));
+      },
       present(rgba, width, height, text, graphics) {
         const { canvas } = element;
         if (canvas.width !== width || canvas.height !== height) {
@@ -141,6 +207,7 @@ class VornProgramElement extends HTMLElement {
         element.context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
         const now = performance.now();
         if (state.firstFrameAt === null) state.firstFrameAt = now;
+        if (!element.run.framed) element.firstFrame();
         state.lastFrameAt = now;
         state.frames++;
         if (state.onFrame) state.onFrame(now, rgba, width);
@@ -153,23 +220,15 @@ class VornProgramElement extends HTMLElement {
       },
       event(name, detail) {
         if (name === 'slide') element.describePicture(detail);
-        if (name === 'result') {
-          element.finishedScreen = true;
-          if (element.keys) element.keys.finished();
-        }
         element.dispatchEvent(new CustomEvent(`vorn-${name}`, { detail, bubbles: true }));
       },
-      ended(status) {
-        state.status = status;
-        const message = state.message ? ` Its last message: ${state.message}` : '';
-        element.showStatus(`${programs[state.program].title} ended with status ${status}.${message}`,
-                           status !== 0);
-        element.dispatchEvent(new CustomEvent('vorn-end', {
-          detail: { status, message: state.message }, bubbles: true,
-        }));
-      },
+      ended(status) { element.programEnded(status); },
       // The program waits: resolved by the next input event, or after `ms` (negative: never).
-      nextInput(ms) {
+      // `keyWait`: it waits for a key press, which a tap on its screen then is.
+      nextInput(ms, keyWait) {
+        element.keyWait = keyWait;
+        if (keyWait && element.keys) element.keys.finished();
+        if (element.keptKeys.length > 0) queueMicrotask(() => element.sendKeptKeys());
         return new Promise((resolve) => {
           element.wake = resolve;
           if (ms >= 0) element.wakeTimer = setTimeout(() => element.wakeProgram(), ms);
@@ -225,6 +284,7 @@ class VornProgramElement extends HTMLElement {
     if (!this.wake) return;
     const resolve = this.wake;
     this.wake = null;
+    this.keyWait = false;
     clearTimeout(this.wakeTimer);
     resolve();
   }
@@ -276,8 +336,11 @@ class VornProgramElement extends HTMLElement {
       if (!this.running()) return;
       stage.focus();
       stage.setPointerCapture(event.pointerId);
-      // On the rating screen a tap on the screen is the key that ends it.
-      if (this.finishedScreen) this.sendKey(' ');
+      // While the program waits for a key press (a closing screen, a failure message), a tap
+      // on the screen is that key; a mouse's click too where the program reads no mouse.
+      if (this.keyWait && (event.pointerType !== 'mouse' || !programs[this.state.program].pointer)) {
+        this.sendKey(' ');
+      }
       this.module._vorn_page_button(...this.stagePoint(event), event.button, 1);
       this.wakeProgram();
       event.preventDefault();
@@ -346,22 +409,66 @@ class VornProgramElement extends HTMLElement {
     this.reportStageSize();
   }
 
-  async start(name) {
+  // An on-screen key: typed as the key is; tapped before the program runs, kept for it.
+  pressKey(name) {
+    if (this.running()) this.sendKey(name);
+    else if (this.run && !this.module && this.keptKeys.length < kKeptKeys) this.keptKeys.push(name);
+  }
+
+  sendKeptKeys() {
+    const keys = this.keptKeys;
+    this.keptKeys = [];
+    for (const key of keys) this.sendKey(key);
+  }
+
+  // Fetches and starts the program, a run of its own each time (Retry after a failure of the
+  // network, Run again after the end). Its fetches stop when the run is dropped.
+  async startRun(name) {
+    const run = { number: ++this.runs, controller: new AbortController() };
+    this.run = run;
     this.state.program = name;
     const { title } = programs[name];
     this.showStatus(`Starting ${title}...`);
-    const loading = startLoading(name, base);
-    const stopped = (what) => this.showStatus(`${title} stopped: ${what}`, true);
-    const factory = await loading.factory;
-    await factory({
-      page: this.pageCalls(),
-      ...loading.moduleOptions(stopped),
-      preRun: [(module) => {
-        this.module = module;  // the program calls the page before the module's promise is kept
-        loading.mountDrive(module);
-      }],
-      onAbort: stopped,
+    const watch = runNotices(this.notice, title, {
+      current: () => this.run === run,
+      framed: () => Boolean(run.framed),
+      status: (text, failed) => this.showStatus(text, failed),
+      mayFocus: () => this.contains(document.activeElement),
     });
+    try {
+      const loading = startLoading(name, base, { signal: run.controller.signal, watch });
+      const factory = await loading.factory;
+      let failed, started = false;
+      const failure = new Promise((resolve, reject) => { failed = reject; });
+      await Promise.race([failure, factory({
+        page: this.pageCalls(),
+        ...loading.moduleOptions((error) => failed(error)),
+        preRun: [(module) => {
+          this.module = module;  // the program calls the page before the module's promise is kept
+          loading.mountDrive(module);
+        }],
+        onAbort: (what) => {
+          failed(new Error(String(what)));
+          if (started) this.showStatus(`${title} stopped: ${what}`, true);
+        },
+      })]);
+      started = true;
+    } catch (error) {
+      if (this.run !== run || run.controller.signal.aborted) return;
+      if (this.module) {  // it ran and broke off
+        this.showStatus(`${title} stopped: ${error.message}`, true);
+        return;
+      }
+      this.run = null;
+      const why = error instanceof NetworkFailure
+        ? `the network failed while fetching ${shortName(error.file)} (${error.why})`
+        : error.message;
+      this.showStatus(`${title} could not start: ${why}`, true);
+      this.notice.show(`${title} could not start: ${why}.`, { onRetry: () => this.startRun(name) });
+      if (this.contains(document.activeElement)) this.notice.focusRetry();
+      return;
+    }
+    if (this.run !== run) return;
     this.reportStageSize();
     // The focus goes to the program, unless the page has put it somewhere else already.
     const focused = document.activeElement;
@@ -369,6 +476,47 @@ class VornProgramElement extends HTMLElement {
       this.stage.focus({ preventScroll: true });
     }
     if (this.state.status === null) this.showStatus(`${title} is running.`);
+  }
+
+  // The first frame of a run is up: the notice of its fetches goes.
+  firstFrame() {
+    this.run.framed = true;
+    this.notice.clear();
+  }
+
+  programEnded(status) {
+    const { state } = this;
+    state.status = status;
+    this.keyWait = false;
+    const { title } = programs[state.program];
+    const message = state.message ? ` Its last message: ${state.message}` : '';
+    this.showStatus(`${title} ended with status ${status}.${message}`, status !== 0);
+    // Its keys do nothing now; Run again starts it anew.
+    const hadFocus = this.contains(document.activeElement);
+    if (this.keys) for (const key of this.keys.querySelectorAll('button')) key.disabled = true;
+    this.againButton.hidden = false;
+    if (hadFocus && document.activeElement !== this.stage) this.againButton.focus({ preventScroll: true });
+    this.dispatchEvent(new CustomEvent('vorn-end', {
+      detail: { status, message: state.message }, bubbles: true,
+    }));
+  }
+
+  // The program anew, in a fresh instance, on the same element: its keys as they were.
+  runAgain() {
+    const { state } = this;
+    if (state.status === null) return;
+    Object.assign(state, { status: null, message: '' });
+    this.module = null;
+    this.againButton.hidden = true;
+    if (this.keys) {
+      const fresh = makeTouchKeys(state.program, programs[state.program].title,
+                                  (key) => this.pressKey(key));
+      fresh.hidden = this.keys.hidden;
+      this.keys.replaceWith(fresh);
+      this.keys = fresh;
+    }
+    this.stage.focus({ preventScroll: true });
+    this.startRun(state.program);
   }
 }
 
