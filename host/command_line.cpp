@@ -110,7 +110,12 @@ std::string UsageText(const ProgramDescription& program) {
 }
 
 int RefuseCommandLine(const ProgramDescription& program, std::string_view message) {
-  const std::string usage = UsageText(program);
+  const std::string name(program.name);
+  const std::string usage =
+      program.brief_usage.empty()
+          ? UsageText(program)
+          : "usage: " + name + " " + std::string(program.brief_usage) + "\nTry '" + name +
+                " --help' for more.\n";
   std::fprintf(stderr, "%.*s: %.*s\n%s", int(program.name.size()), program.name.data(),
                int(message.size()), message.data(), usage.c_str());
   return pc::kExitUsage;

@@ -38,6 +38,9 @@ struct ProgramDescription {
   std::span<const std::string_view> forms = {};
   // What follows the table of options (the exit statuses, examples), or empty.
   std::string_view epilogue = {};
+  // When set, a command line that does not parse is answered with this one usage line
+  // ("usage: NAME BRIEF") and a pointer to --help instead of the whole usage text.
+  std::string_view brief_usage = {};
 };
 
 // The options given, by name: a flag's value is empty.
@@ -56,7 +59,8 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv,
                                    std::vector<std::string>* operands = nullptr);
 
 // For a value the program refuses after parsing (a folder that does not exist):
-// "<program>: <message>" and the usage on stderr; returns kExitUsage.
+// "<program>: <message>" and the usage on stderr (or the brief usage and "Try '<program>
+// --help' for more."); returns kExitUsage.
 int RefuseCommandLine(const ProgramDescription& program, std::string_view message);
 
 }  // namespace vorn::host

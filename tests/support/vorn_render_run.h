@@ -44,11 +44,13 @@ class VornRenderTest : public ::testing::Test {
     return path;
   }
 
-  // vorn-render with `arguments` (already quoted for the shell), run in the test's folder.
-  ToolRun Render(const std::string& arguments) {
+  // vorn-render with `arguments` (already quoted for the shell), run in the test's folder,
+  // after `runner` (e.g. a command that changes the user) when one is given.
+  ToolRun Render(const std::string& arguments, const std::string& runner = "") {
     const std::filesystem::path tool = std::filesystem::path(VORN_BUILD_DIR) / "vorn-render";
-    const std::string command = "cd '" + folder_.string() + "' && '" + tool.string() + "' " +
-                                arguments + " >stdout.txt 2>stderr.txt </dev/null";
+    const std::string command = "cd '" + folder_.string() + "' && " + runner + "'" +
+                                tool.string() + "' " + arguments +
+                                " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -159,8 +159,8 @@ TEST_F(VornRenderTest, FailuresNameTheProgramAndTheInputWithStatus1) {
     const char* arguments;
     const char* message;
   } cases[] = {
-      {"MISSING.BMP out.png", "vorn-render: MISSING.BMP: no such file\n"},
-      {"'C:\\NO\\SUCH.BMP' out.png", "vorn-render: C:\\NO\\SUCH.BMP: no such file\n"},
+      {"MISSING.BMP out.png", "vorn-render: MISSING.BMP: no such file or folder\n"},
+      {"'C:\\NO\\SUCH.BMP' out.png", "vorn-render: C:\\NO\\SUCH.BMP: no such file or folder\n"},
       {"FOLDER.BMP out.png", "vorn-render: FOLDER.BMP: is a folder, not a file\n"},
       // The reader's own message, then the reason it gave.
       {"BAD.BMP out.png",
@@ -217,6 +217,9 @@ TEST_F(VornRenderTest, ABadCommandLineSaysWhatIsWrongWithStatus2) {
       {"a.bmp b.jpg", "vorn-render: b.jpg: the output is a PNG file, and its name ends in .png"},
       {"a.bmp out", "vorn-render: out: the output is a PNG file, and its name ends in .png"},
   };
+  // Inputs that are there: a missing one is told as such (status 1).
+  Write("a.txt", {'h', 'i'});
+  Write("PICTURE", {'h', 'i'});
   for (const Case& c : cases) {
     const ToolRun run = Render(c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments;
@@ -228,7 +231,7 @@ TEST_F(VornRenderTest, ABadCommandLineSaysWhatIsWrongWithStatus2) {
   Write("PIC.BMP", RedBlueBitmap());
   const ToolRun run = Render("--mode 123x45x32 PIC.BMP out.png");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(FirstLine(run.err), "vorn-render: --mode: no 123x45x32 mode");
+  EXPECT_TRUE(FirstLine(run.err).starts_with("vorn-render: --mode: no 123x45x32 mode; the modes are "));
   EXPECT_FALSE(fs::exists(folder_ / "out.png"));
 }
 
@@ -300,9 +303,11 @@ TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
             "usage: vorn-render [--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png");
   for (const char* option : {"\n  --mode WxHxD ", "\n  --at X,Y ", "\n  --help ", "\n  --version "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  // The usage after a refused command line is the one --help shows.
+  // A refused command line points to --help, whose usage lines it sums up in one.
   const ToolRun refused = Render("--bogus");
-  EXPECT_EQ(refused.err.substr(refused.err.find('\n') + 1), help.out);
+  EXPECT_EQ(refused.err.substr(refused.err.find('\n') + 1),
+            "usage: vorn-render [OPTION]... INPUT OUTPUT.png | [OPTION]... --out DIR INPUT...\n"
+            "Try 'vorn-render --help' for more.\n");
 
   const ToolRun version = Render("--version a.bmp");
   EXPECT_EQ(version.status, 0);
@@ -406,7 +411,7 @@ TEST_F(VornRenderBatchTest, TheStatusIsThatOfTheWorstFile) {
   // A file given by itself goes to OUT under its own name.
   EXPECT_TRUE(fs::exists(folder_ / "out")) << "OUT is made";
   const ToolRun run = Render("--out out pics/MISSING.BMP");
-  EXPECT_EQ(run.err, "vorn-render: pics/MISSING.BMP: no such file\n");
+  EXPECT_EQ(run.err, "vorn-render: pics/MISSING.BMP: no such file or folder\n");
   Render("--out out pics/sub/TINY.GIF");
   EXPECT_TRUE(fs::exists(folder_ / "out/TINY.GIF.png"));
 }
@@ -510,8 +515,13 @@ TEST_F(VornRenderBatchTest, ABadBatchCommandLineSaysWhatIsWrongWithStatus2) {
       {"--out out PIC.BMP notes.txt",
        "vorn-render: notes.txt: no reader takes .txt files; the readers take .bmp, .ico, .cur, "
        ".pcx and .gif"},
-      {"--mode 123x45x32 --out out PIC.BMP", "vorn-render: --mode: no 123x45x32 mode"},
+      {"--mode 123x45x32 --out out PIC.BMP",
+       "vorn-render: --mode: no 123x45x32 mode; the modes are 320x200, 320x240, 320x400, 320x480, "
+       "400x300, 512x384, 640x350, 640x400, 640x480, 720x480, 720x576, 800x600, 1024x768, "
+       "1152x864, 1280x960, 1280x1024, 1600x1200, 1920x1080, 1920x1200, 1920x1440 and 2048x1536, "
+       "each at depth 8, 15, 16, 24 or 32"},
   };
+  Write("notes.txt", {'h', 'i'});
   for (const Case& c : cases) {
     fs::remove_all(folder_ / "out");
     const ToolRun run = Render(c.arguments);

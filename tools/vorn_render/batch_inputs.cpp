@@ -2,6 +2,7 @@
 #include "tools/vorn_render/batch_inputs.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <system_error>
 
@@ -26,8 +27,17 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, error);
 }
 
+// Why a folder or file below an INPUT cannot be walked into or looked at.
+std::string WhyNotWalked(const std::error_code& error) {
+  if (error == std::errc::filename_too_long) {
+    return "is too deep to walk: its path is longer than the system takes (" +
+           std::to_string(PATH_MAX) + " bytes)";
+  }
+  return "cannot be read: " + error.message();
+}
+
 // Every file below `folder` (links not followed into) whose name a reader takes; the folders
-// that cannot be read go to `unreadable`.
+// and entries that cannot be read or looked at go to `unreadable`.
 void Walk(const fs::path& folder, const fs::path& out, const NameFilter& taken,
           std::vector<fs::path>& found, std::vector<BatchFile>& unreadable) {
   std::error_code error;
@@ -36,16 +46,16 @@ void Walk(const fs::path& folder, const fs::path& out, const NameFilter& taken,
   for (; !error && entries != end; entries.increment(error)) {
     const fs::path& path = entries->path();
     std::error_code status_error;
-    if (fs::is_directory(entries->symlink_status(status_error))) {
+    const fs::file_status status = entries->symlink_status(status_error);
+    if (status_error) {
+      unreadable.push_back({path.string(), {}, WhyNotWalked(status_error), path.string()});
+    } else if (fs::is_directory(status)) {
       if (!SameFolder(path, out)) Walk(path, out, taken, found, unreadable);
     } else if (taken(path.filename().string())) {
       found.push_back(path);
     }
   }
-  if (error) {
-    unreadable.push_back(
-        {folder.string(), {}, "cannot be read: " + error.message(), folder.string()});
-  }
+  if (error) unreadable.push_back({folder.string(), {}, WhyNotWalked(error), folder.string()});
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const char* KindOf(mode_t mode) {
 int OpenInputFile(const std::filesystem::path& path, std::string& why) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = errno == ENOENT || errno == ENOTDIR ? "no such file"
+    why = errno == ENOENT || errno == ENOTDIR ? "no such file or folder"
                                               : std::string("cannot be read: ") + std::strerror(errno);
     return -1;
   }

@@ -8,7 +8,7 @@
 
 namespace vorn::render {
 
-// The open descriptor (close-on-exec), or -1 with why in words: "no such file", "is a folder,
+// The open descriptor (close-on-exec), or -1 with why in words: "no such file or folder", "is a folder,
 // not a file", "is a fifo, not a file", "cannot be read: Permission denied", ...
 int OpenInputFile(const std::filesystem::path& path, std::string& why);
 

@@ -23,6 +23,7 @@
 //   3  the file loaded but drew nothing (a variant its reader leaves undrawn, or a place off
 //      the screen): the PNG is written all the same, and the reason goes to stderr
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,10 +35,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "host/command_line.h"
@@ -46,6 +51,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/video_adapter.h"
 #include "tools/vorn_render/batch.h"
 #include "tools/vorn_render/batch_results.h"
 #include "tools/vorn_render/drawing.h"
@@ -112,7 +118,8 @@ constexpr host::ProgramDescription kProgram{
     "\n"
     "Examples:\n"
     "  $ vorn-render --mode 640x480x8 TITLE.PCX title.png\n"
-    "  $ vorn-render -j 4 --report report.csv --out pictures game/"};
+    "  $ vorn-render -j 4 --report report.csv --out pictures game/",
+    "[OPTION]... INPUT OUTPUT.png | [OPTION]... --out DIR INPUT..."};
 
 struct Options {
   int16_t width = 640, height = 480, depth = 32;
@@ -179,6 +186,19 @@ std::optional<int> RefuseInputName(const std::string& input) {
                     "; the readers take .bmp, .ico, .cur, .pcx and .gif");
 }
 
+// Whether a host path names nothing at all (a DOS name such as C:\VORN\X.BMP is left to the
+// machine's drives).
+bool IsDosName(const std::string& given);
+bool IsMissing(const std::string& input) {
+  struct stat status{};
+  return !IsDosName(input) && lstat(input.c_str(), &status) != 0 &&
+         (errno == ENOENT || errno == ENOTDIR);
+}
+bool IsFolder(const std::string& input) {
+  std::error_code error;
+  return std::filesystem::is_directory(input, error);
+}
+
 // Reads the command line into `options`; returns the status to end with at once.
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   host::CommandValues values;
@@ -215,8 +235,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   if (options.batch) {
     options.batch->drawn_with = DrawingOptions(options);
     for (const std::string& input : operands) {
-      std::error_code error;
-      if (std::filesystem::is_directory(input, error)) continue;
+      if (IsMissing(input) || IsFolder(input)) continue;  // told as the batch goes
       if (auto status = RefuseInputName(input)) return status;
     }
     return std::nullopt;
@@ -227,7 +246,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
   }
   options.input = operands[0];
   options.output = operands[1];
-  if (auto status = RefuseInputName(options.input)) return status;
+  if (!IsMissing(options.input)) {  // a missing one is told before anything is loaded
+    if (auto status = RefuseInputName(options.input)) return status;
+  }
   if (ExtensionOf(options.output) != ".png") {
     return host::RefuseCommandLine(kProgram, render::TerminalText(options.output) +
                                                  ": the output is a PNG file, and "
@@ -268,7 +289,7 @@ std::string UnreadableDosFile(const std::string& dos_name) {
   }
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (path.empty() || !std::filesystem::exists(status)) return "no such file";
+  if (path.empty() || !std::filesystem::exists(status)) return "no such file or folder";
   if (std::filesystem::is_directory(status)) return "is a folder, not a file";
   std::ifstream in(path, std::ios::binary);
   if (in) in.get();
@@ -360,6 +381,44 @@ int WriteInto(const Options& options, int output, const pc::Frame& frame) {
   return render::StopsTheBatch(error_number) ? render::kExitOutputFailed : pc::kExitFailure;
 }
 
+// The modes there are, by resolution and grouped by the depths each has: "the modes are
+// 320x200, 320x240, ... and 2048x1536, each at depth 8, 15, 16, 24 or 32".
+std::string ModeList() {
+  std::map<std::pair<int, int>, std::set<int>> depths;  // by width and height
+  for (const pc::ModeSpec& mode : pc::StandardModeTable()) {
+    const int bits = mode.bits_per_pixel;
+    if (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32) {
+      depths[{mode.width, mode.height}].insert(bits);
+    }
+  }
+  std::map<std::set<int>, std::vector<std::string>> groups;  // resolutions by their depths
+  for (const auto& [size, bits] : depths) {
+    groups[bits].push_back(std::to_string(size.first) + "x" + std::to_string(size.second));
+  }
+  const auto list = [](const auto& items, const std::string& last) {
+    std::string text;
+    size_t i = 0;
+    for (const auto& item : items) {
+      text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ");
+      if constexpr (std::is_same_v<std::decay_t<decltype(item)>, int>) {
+        text += std::to_string(item);
+      } else {
+        text += item;
+      }
+      ++i;
+    }
+    return text;
+  };
+  std::string text = "the modes are ";
+  size_t group = 0;
+  for (const auto& [bits, sizes] : groups) {
+    if (group++ > 0) text += "; ";
+    text += list(sizes, " and ") + (sizes.size() == 1 ? " at depth " : ", each at depth ") +
+            list(bits, " or ");
+  }
+  return text;
+}
+
 // Draws options.input into options.output; returns the exit status.
 int RenderFile(const Options& options, const FileEnds& ends) {
   const Loader loader = *LoaderFor(ExtensionOf(options.input));
@@ -367,7 +426,8 @@ int RenderFile(const Options& options, const FileEnds& ends) {
   if (run.mode_missing) {
     return host::RefuseCommandLine(kProgram, "--mode: no " + std::to_string(options.width) + "x" +
                                                std::to_string(options.height) + "x" +
-                                               std::to_string(options.depth) + " mode");
+                                               std::to_string(options.depth) + " mode; " +
+                                               ModeList());
   }
   if (run.status != pc::kExitOk) {
     // The reader's own message, and after it the reason the reader gave.
