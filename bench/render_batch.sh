@@ -5,9 +5,7 @@
 # fastest run, so that every side saw the same machine; on a machine shared with other work
 # the load average before and after is printed with the table.
 #
-# The pictures are ImageMagick's seeded plasma in five kinds the readers draw (a 640x480 24-bit
-# bitmap, a 320x200 8-bit bitmap, a 320x200 8-bit PCX, a 320x200 GIF and a 32x32 16-colour
-# icon), copied under FILES names into folders of 100, in build-bench/render_batch/.
+# The pictures are those of bench/render_pictures.sh, in build-bench/render_batch/.
 #
 #   bench/render_batch.sh                          2,000 files, -j 1 against -j <processors>
 #   FILES=500 JOBS="1 4 8" ROUNDS=1 bench/render_batch.sh
@@ -27,28 +25,7 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORN_BENCH=ON -DVORN_TEST
 cmake --build build-bench -j "${VORN_JOBS:-4}" --target vorn-render >/dev/null
 render=build-bench/vorn-render
 
-# The pictures, made once for a number of files.
-if [ "$(cat "$work/files" 2>/dev/null)" != "$files" ]; then
-  rm -rf "$work"
-  mkdir -p "$work/kinds" "$work/in"
-  plasma() { convert -seed 7 -size "$1" plasma:fractal "${@:2}"; }
-  plasma 640x480 -compress none BMP3:"$work/kinds/TRUE.BMP"
-  plasma 320x200 -colors 256 -type Palette -compress none BMP3:"$work/kinds/PAL.BMP"
-  plasma 320x200 -colors 256 -type Palette PCX:"$work/kinds/PAL.PCX"
-  plasma 320x200 -colors 256 "$work/kinds/PAL.GIF"
-  plasma 32x32 -colors 16 -type Palette "$work/kinds/ICON.ICO"
-  kinds=("$work"/kinds/*)
-  for kind in "${kinds[@]}"; do
-    "$render" "$kind" "$work/kind.png" || { echo "$kind is not drawn" >&2; exit 1; }
-  done
-  for ((i = 0; i < files; ++i)); do
-    folder=$(printf '%s/in/%02d' "$work" $((i / 100)))
-    kind=${kinds[i % ${#kinds[@]}]}
-    mkdir -p "$folder"
-    cp "$kind" "$(printf '%s/P%04d.%s' "$folder" "$i" "${kind##*.}")"
-  done
-  echo "$files" >"$work/files"
-fi
+bench/render_pictures.sh "$work" "$files" convert "$render"
 
 # The value of an arithmetic expression, in the format given (default %.6f).
 calc() { awk "BEGIN { printf \"${2:-%.6f}\", ($1) }"; }

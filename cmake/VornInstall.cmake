@@ -2,7 +2,7 @@
 # library as the CMake package vorn. find_package(vorn) gives vorn::graphics (the library,
 # the emulated PC and the headless frontend; nothing but the C++ library and threads) and
 # vorn::terminal and vorn::frontend (the protocol of interactive hosts); the component `png`
-# adds vorn::png (frames as PNG files; libpng), the component `window` vorn::window (SDL2)
+# adds vorn::png (frames as PNG files; libpng, libdeflate), the component `window` vorn::window (SDL2)
 # and vorn::png.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -1,5 +1,7 @@
-// PNG writing with libpng: one RGB row at a time, converted from the frame's 0x00RRGGBB pixels.
+// PNG files: written with our encoder (png_encoding.h), their text chunks read with libpng.
 #include "host/png_file.h"
+
+#include "host/png_encoding.h"
 
 #include <png.h>
 
@@ -12,28 +14,11 @@
 namespace vorn::host {
 namespace {
 
-// What the write callbacks saw: the first failed write's errno, and libpng's own complaint.
+// What libpng's read callbacks saw: its complaint, kept instead of printed.
 struct WriteState {
   std::FILE* file = nullptr;
-  int error_number = 0;
   std::string complaint;
 };
-
-void WriteBytes(png_structp png, png_bytep data, size_t size) {
-  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, size, state->file) != size) {
-    state->error_number = errno;
-    png_error(png, "write failed");
-  }
-}
-
-void FlushBytes(png_structp png) {
-  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  if (std::fflush(state->file) != 0) {
-    state->error_number = errno;
-    png_error(png, "write failed");
-  }
-}
 
 // libpng's errors end in the longjmp below, with the text kept instead of printed.
 [[noreturn]] void KeepError(png_structp png, png_const_charp message) {
@@ -43,28 +28,6 @@ void FlushBytes(png_structp png) {
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// The PNG's chunks and rows, on a write struct whose errors land in the longjmp here (so no
-// object of this function needs unwinding).
-bool WriteChunks(png_structp png, png_infop info, std::span<const uint32_t> xrgb, int width,
-                 int height, std::span<png_text> texts, std::span<png_byte> row) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* src = xrgb.data() + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      row[size_t(x) * 3 + 0] = png_byte(src[x] >> 16);
-      row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-      row[size_t(x) * 3 + 2] = png_byte(src[x]);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  return true;
-}
-
 bool WriteRows(std::FILE* file, std::span<const uint32_t> xrgb, int width, int height,
                std::span<const PngText> texts, std::string& error, int& error_number) {
   error_number = 0;
@@ -72,35 +35,12 @@ bool WriteRows(std::FILE* file, std::span<const uint32_t> xrgb, int width, int h
     error = "no picture to write";
     return false;
   }
-  WriteState state;
-  state.file = file;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, KeepError, IgnoreWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+  const std::vector<uint8_t> bytes = EncodePng(xrgb, width, height, texts);
+  if (bytes.empty()) {
     error = "out of memory";
     return false;
   }
-  png_set_write_fn(png, &state, WriteBytes, FlushBytes);
-  std::vector<png_byte> row(size_t(width) * 3);
-  std::vector<png_text> chunks(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) {
-    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
-    chunks[i].key = const_cast<png_charp>(texts[i].keyword.c_str());
-    chunks[i].text = const_cast<png_charp>(texts[i].text.c_str());
-    chunks[i].text_length = texts[i].text.size();
-  }
-  const bool written = WriteChunks(png, info, xrgb, width, height, chunks, row);
-  png_destroy_write_struct(&png, &info);
-  if (!written) {
-    error_number = state.error_number;
-    error = state.error_number != 0
-                ? std::error_code(state.error_number, std::generic_category()).message()
-                : state.complaint.empty() ? "write failed" : state.complaint;
-    return false;
-  }
-  if (std::fflush(file) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
     error_number = errno;
     error = std::error_code(errno, std::generic_category()).message();
     return false;

@@ -13,12 +13,12 @@
 
 namespace vorn::host {
 
-// Writes the frame as an 8-bit RGB PNG, FrameWidth x FrameHeight. The file is written under
+// Writes the frame as a PNG (png_encoding.h), FrameWidth x FrameHeight. The file is written under
 // another name and renamed when complete, so it never shows half done. Returns false, with
 // the reason in `error`, when there is no picture or the file cannot be written.
 bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error);
 
-// Writes `width` x `height` 0x00RRGGBB pixels, row by row, as an 8-bit RGB PNG.
+// Writes `width` x `height` 0x00RRGGBB pixels, row by row, as a PNG.
 bool WritePng(const std::filesystem::path& path, std::span<const uint32_t> xrgb, int width,
               int height, std::string& error);
 
@@ -27,7 +27,7 @@ struct PngText {
   std::string keyword, text;
 };
 
-// Writes the frame as an 8-bit RGB PNG into `file`, which stays open, the text chunks before
+// Writes the frame as a PNG (png_encoding.h: palette, grey or RGB) into `file`, which stays open, the text chunks before
 // the pixels. Returns false, with the reason in `error` (the system's own when a write fails,
 // e.g. "No space left on device"; `error_number` then holds its errno, else 0).
 bool WritePng(std::FILE* file, const pc::Frame& frame, std::span<const PngText> texts,

@@ -8,7 +8,7 @@ set -euo pipefail
 
 run_packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libpng-dev libx11-dev
+  libsdl2-dev libpng-dev libdeflate-dev libx11-dev
   libseccomp-dev  # vorn-render confines each worker that draws a file
   console-setup-linux
 )

@@ -26,10 +26,27 @@ struct Screen {
   int16_t x = 0, y = 0;  // where the picture's top-left corner goes
 };
 
-// The machine of the mode's screen, made at the first picture and kept for the next.
-pc::Machine& ModeMachine() {
-  static pc::Machine machine;
-  return machine;
+// Video memory for one page of `width` x `height` at `depth` bits, in whole 64 KB blocks.
+uint32_t PageMemory(int width, int height, int depth) {
+  const uint64_t pixel_bytes = depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
+  const uint64_t page = pixel_bytes * uint64_t(std::max(width, 1)) * uint64_t(std::max(height, 1));
+  return uint32_t(std::min<uint64_t>((page + 0xFFFF) & ~uint64_t(0xFFFF), UINT32_MAX & ~0xFFFFu));
+}
+
+// The machine of the mode's screen, made at the first picture and kept for the next, with
+// video memory for the mode's page (and no more: a worker clears what it draws on, and a
+// machine's memory is touched once, when it is made).
+pc::Machine& ModeMachine(const DrawRequest& request) {
+  static std::unique_ptr<pc::Machine> machine;
+  static uint32_t memory_bytes = 0;
+  const uint32_t wanted = PageMemory(request.width, request.height, request.depth);
+  if (!machine || memory_bytes != wanted) {
+    machine.reset();
+    pc::MachineConfig config;
+    config.adapter.memory_bytes = memory_bytes = wanted;
+    machine = std::make_unique<pc::Machine>(config);
+  }
+  return *machine;
 }
 
 // The pixel at the start of video memory, a pixel's bytes of it.
@@ -110,9 +127,7 @@ std::unique_ptr<pc::Machine> MachineOfSize(int16_t depth, uint16_t width, uint16
   const std::optional<pc::ModeSpec> mode = ModeOfSize(depth, width, height);
   if (!mode) return nullptr;
   pc::MachineConfig config;
-  const uint64_t page = uint64_t(pc::ScanLineBytes(*mode)) * height;
-  config.adapter.memory_bytes = uint32_t(std::max<uint64_t>((page + 0xFFFF) & ~uint64_t(0xFFFF),
-                                                            0x10000));
+  config.adapter.memory_bytes = PageMemory(width, height, depth);
   config.adapter.modes = std::vector<pc::ModeSpec>{*mode};
   return std::make_unique<pc::Machine>(config);
 }
@@ -136,18 +151,18 @@ std::string TooLargeToFit(const LoadPlace& place, int16_t depth) {
 
 Drawing Draw(const DrawRequest& request) {
   const Screen mode_screen{request.width, request.height, request.x, request.y};
-  if (!request.fit) return RunLoad(ModeMachine(), request, mode_screen);
+  if (!request.fit) return RunLoad(ModeMachine(request), request, mode_screen);
 
   // The readers note the picture's place before they draw a pixel, and draw little of it on
   // a screen this small.
   constexpr uint16_t kProbeSize = 16;
   std::unique_ptr<pc::Machine> probe_machine = MachineOfSize(request.depth, kProbeSize, kProbeSize);
-  if (!probe_machine) return RunLoad(ModeMachine(), request, mode_screen);
+  if (!probe_machine) return RunLoad(ModeMachine(request), request, mode_screen);
   Drawing probe = RunLoad(*probe_machine, request, Screen{kProbeSize, kProbeSize, 0, 0});
   probe_machine.reset();
   if (probe.mode_missing) return probe;
   if (!probe.place || probe.place->width <= 0 || probe.place->height <= 0) {
-    return RunLoad(ModeMachine(), request, mode_screen);
+    return RunLoad(ModeMachine(request), request, mode_screen);
   }
   const LoadPlace place = *probe.place;
   if (std::string why = TooLargeToFit(place, request.depth); !why.empty()) {

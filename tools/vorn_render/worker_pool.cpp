@@ -15,6 +15,9 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +140,13 @@ bool ReceiveItem(int control, size_t& item, ItemFiles& files) {
   dup2(output, STDERR_FILENO);
   if (null_fd > STDERR_FILENO) close(null_fd);
   if (output > STDERR_FILENO) close(output);
+#ifdef __GLIBC__
+  // Memory freed after an item stays for the next (no mapping of its own for a large block,
+  // nothing handed back at the top of the heap): the pages of a worker's buffers are taken
+  // from the system once, not at every item.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
   std::string unconfined;
   if (confined) ConfineWorker(unconfined);
 
