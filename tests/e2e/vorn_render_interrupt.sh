@@ -6,6 +6,7 @@
 # count the summary must give when the signal comes.
 #   usage: vorn_render_interrupt.sh path/to/vorn-render
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 
 RENDER=$(realpath "${1:?usage: vorn_render_interrupt.sh path/to/vorn-render}")
 PANE=interrupt
