@@ -116,9 +116,9 @@ class FakeWindow final : public host::ThreadedFrontend {
   int RefreshHz() const override { return hz_; }
   // A hold longer than the window's, for tests whose program must catch up in its own time.
   pc::Clock::duration TapHold() const override {
-    return tap_hold_ ? *tap_hold_ : ThreadedFrontend::TapHold();
+    return tap_hold ? *tap_hold : ThreadedFrontend::TapHold();
   }
-  std::optional<pc::Clock::duration> tap_hold_;
+  std::optional<pc::Clock::duration> tap_hold;
 
   std::function<void(FakeWindow&, const pc::Frame&)> on_present;
   std::atomic<int> presents{0};
@@ -244,7 +244,7 @@ TEST(ThreadedFrontendTest, ATapWhileTheNextPictureLoadsCountsOnlyWhenStillDown) 
     SCOPED_TRACE(c.what);
     pc::MachineScope scope(SmallMachine());
     FakeWindow window(scope.machine());
-    window.tap_hold_ = 10s;  // the program catches up in its own time
+    window.tap_hold = 10s;  // the program catches up in its own time
     std::atomic<bool> delivered{false};
     bool pressed = false, keyed = false;  // host thread
     window.on_present = [&](FakeWindow& w, const pc::Frame& frame) {
