@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,28 @@ TEST_F(VornRenderMessagesTest, FoldersThatCannotBeWalkedAreTold) {
   EXPECT_EQ(closed.err,
             "vorn-render: pics/closed: cannot be read: Permission denied\n"
             "vorn-render: pics/closed/IN.BMP: cannot be read: Permission denied\n");
+}
+
+// The single-file form is bounded in time too: a DOS name that leads to a fifo (the machine's
+// drive C:, beside the tool) holds its open until --timeout ends it; a host path to a fifo is
+// refused at once.
+TEST_F(VornRenderMessagesTest, TheSingleFileFormEndsOnItsTimeout) {
+  const std::string name = "WAIT" + std::to_string(getpid()) + ".GIF";
+  const fs::path fifo = fs::path(VORN_BUILD_DIR) / "drive_c" / name;
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto started = std::chrono::steady_clock::now();
+  const ToolRun run = Render("--timeout 1 'C:\\" + name + "' out.png");
+  const auto took = std::chrono::steady_clock::now() - started;
+  fs::remove(fifo);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vorn-render: C:\\" + name + ": did not end within 1 s and was stopped\n");
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_FALSE(fs::exists(folder_ / "out.png"));
+
+  ASSERT_EQ(mkfifo((folder_ / "HERE.GIF").c_str(), 0600), 0);
+  const ToolRun here = Render("--timeout 60 HERE.GIF out.png");
+  EXPECT_EQ(here.status, 1);
+  EXPECT_EQ(here.err, "vorn-render: HERE.GIF: is a fifo, not a file\n");
 }
 
 // A bad command line: what is wrong, one usage line and where to read more; a mode that does

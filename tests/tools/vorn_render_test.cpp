@@ -300,7 +300,8 @@ TEST_F(VornRenderTest, HelpAndVersionAnswerOnStdout) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(FirstLine(help.out),
-            "usage: vorn-render [--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png");
+            "usage: vorn-render [--mode WxHxD] [--at X,Y | --fit] [--timeout SECONDS] [--help] "
+            "[--version] INPUT OUTPUT.png");
   for (const char* option : {"\n  --mode WxHxD ", "\n  --at X,Y ", "\n  --help ", "\n  --version "})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   // A refused command line points to --help, whose usage lines it sums up in one.
@@ -502,7 +503,8 @@ TEST_F(VornRenderBatchTest, ABadBatchCommandLineSaysWhatIsWrongWithStatus2) {
        "vorn-render: --timeout: '0' is not a whole number of seconds from 1 to 86400"},
       {"--report= --out out PIC.BMP", "vorn-render: --report: the file is ''"},
       {"-j 2 PIC.BMP pic.png", "vorn-render: --jobs goes with --out DIR"},
-      {"--timeout 5 PIC.BMP pic.png", "vorn-render: --timeout goes with --out DIR"},
+      {"--timeout 0 PIC.BMP pic.png",
+       "vorn-render: --timeout: '0' is not a whole number of seconds from 1 to 86400"},
       {"--report r.csv PIC.BMP pic.png", "vorn-render: --report goes with --out DIR"},
       {"--resume PIC.BMP pic.png", "vorn-render: --resume goes with --out DIR"},
       {"--shard 1/2 PIC.BMP pic.png", "vorn-render: --shard goes with --out DIR"},

@@ -138,13 +138,28 @@ bool UpToDate(const BatchFile& file, const std::string& drawn_with) {
 
 }  // namespace
 
+std::optional<int> ReadTimeLimit(const host::ProgramDescription& program,
+                                 const host::CommandValues& values, int& seconds) {
+  seconds = kDefaultTimeLimitSeconds;
+  const auto it = values.find("--timeout");
+  if (it == values.end()) return std::nullopt;
+  const std::optional<int> given = WholeNumber(it->second, 1, kMaxTimeLimitSeconds);
+  if (!given) {
+    return host::RefuseCommandLine(program, "--timeout: '" + it->second +
+                                                "' is not a whole number of seconds from 1 "
+                                                "to " + std::to_string(kMaxTimeLimitSeconds));
+  }
+  seconds = *given;
+  return std::nullopt;
+}
+
 std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
                                     const host::CommandValues& values,
                                     const std::vector<std::string>& operands,
                                     std::optional<BatchOptions>& batch) {
   const auto out = values.find("--out");
   if (out == values.end()) {
-    for (const char* option : {"--jobs", "--timeout", "--report", "--resume", "--shard"}) {
+    for (const char* option : {"--jobs", "--report", "--resume", "--shard"}) {
       if (values.contains(option)) {
         return host::RefuseCommandLine(program, std::string(option) + " goes with --out DIR");
       }
@@ -166,15 +181,7 @@ std::optional<int> ReadBatchOptions(const host::ProgramDescription& program,
     }
     options.jobs = *jobs;
   }
-  if (auto it = values.find("--timeout"); it != values.end()) {
-    const std::optional<int> seconds = WholeNumber(it->second, 1, kMaxTimeLimitSeconds);
-    if (!seconds) {
-      return host::RefuseCommandLine(program, "--timeout: '" + it->second +
-                                                  "' is not a whole number of seconds from 1 "
-                                                  "to " + std::to_string(kMaxTimeLimitSeconds));
-    }
-    options.time_limit_seconds = *seconds;
-  }
+  if (auto status = ReadTimeLimit(program, values, options.time_limit_seconds)) return status;
   if (auto it = values.find("--report"); it != values.end()) {
     if (it->second.empty()) return host::RefuseCommandLine(program, "--report: the file is ''");
     options.report = it->second;

@@ -40,6 +40,11 @@ constexpr int kExitOutputFailed = 4;
 // Whether a failed write's errno is such a cause.
 bool StopsTheBatch(int error_number);
 
+// --timeout's seconds (default kDefaultTimeLimitSeconds), for either form. Returns the status
+// to end with at once when the value is refused.
+std::optional<int> ReadTimeLimit(const host::ProgramDescription& program,
+                                 const host::CommandValues& values, int& seconds);
+
 // The batch form of the parsed command line: `batch` stays empty for the single-file form
 // (no --out, and none of the options that go with it). Returns the status to end with at once
 // when the options are refused.

@@ -1,7 +1,8 @@
 // vorn-render: draws one picture file with the kit's own loaders on a headless machine and
 // writes the visible page as a PNG; with --out, many files (batch.h).
 //
-//   vorn-render [--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png
+//   vorn-render [--mode WxHxD] [--at X,Y | --fit] [--timeout SECONDS] [--help] [--version]
+//               INPUT OUTPUT.png
 //   vorn-render [--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE]
 //               --out DIR INPUT...
 //
@@ -23,6 +24,7 @@
 //   3  the file loaded but drew nothing (a variant its reader leaves undrawn, or a place off
 //      the screen): the PNG is written all the same, and the reason goes to stderr
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,8 +78,8 @@ constexpr host::CommandOption kOptions[] = {
                      "DIR/TITLE.BMP.png), a folder's files at their path below it"},
     {"--jobs", "N", "with --out: draw N files at once, each in a process of\n"
                     "its own (default: the number of processors)", "-j"},
-    {"--timeout", "SECONDS", "with --out: stop a file still being drawn after\n"
-                             "SECONDS, and report it as hung (default 30)"},
+    {"--timeout", "SECONDS", "stop a file still being drawn after SECONDS, and\n"
+                             "report it as hung (default 30)"},
     {"--report", "FILE", "with --out: write one CSV row per file to FILE: input,\n"
                          "status, reason and output"},
     {"--resume", "", "with --out: skip each INPUT whose PNG is newer than it\n"
@@ -88,7 +90,8 @@ constexpr host::CommandOption kOptions[] = {
 };
 
 constexpr std::string_view kForms[] = {
-    "[--mode WxHxD] [--at X,Y | --fit] [--help] [--version] INPUT OUTPUT.png",
+    "[--mode WxHxD] [--at X,Y | --fit] [--timeout SECONDS] [--help] [--version] INPUT "
+    "OUTPUT.png",
     "[--mode WxHxD] [--at X,Y | --fit] [-j N] [--timeout SECONDS] [--report FILE] [--resume] "
     "[--shard K/N] --out DIR INPUT...",
 };
@@ -125,6 +128,7 @@ struct Options {
   int16_t width = 640, height = 480, depth = 32;
   int16_t x = 0, y = 0;
   bool fit = false;  // the PNG at the picture's own size
+  int time_limit_seconds = render::kDefaultTimeLimitSeconds;  // the single-file form's
   std::string input, output;
   std::optional<render::BatchOptions> batch;  // the batch form's, when --out is given
 };
@@ -228,6 +232,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       return host::RefuseCommandLine(kProgram, "--at goes without --fit, which draws at 0,0");
     }
     options.fit = true;
+  }
+  if (auto status = render::ReadTimeLimit(kProgram, values, options.time_limit_seconds)) {
+    return status;
   }
   if (auto status = render::ReadBatchOptions(kProgram, values, operands, options.batch)) {
     return status;
@@ -480,6 +487,29 @@ int RenderSingleFile(const Options& options) {
   return status;
 }
 
+// The single-file form's bound in time: a file still being read or drawn when the alarm
+// goes is told as hung, and the program ends with status 1 (a temporary PNG it may leave is
+// removed by the next run over its folder).
+std::string hung_message;  // made before the alarm is set; the handler only writes it
+void EndAsHung(int) {
+  if (write(STDERR_FILENO, hung_message.data(), hung_message.size()) < 0) {
+    // Nothing more can be told.
+  }
+  _exit(pc::kExitFailure);
+}
+void SetAlarm(const Options& options) {
+  hung_message = std::string(kProgram.name) + ": " +
+                 render::TerminalText(options.input + ": did not end within " +
+                                      std::to_string(options.time_limit_seconds) +
+                                      " s and was stopped") +
+                 "\n";
+  struct sigaction action{};
+  action.sa_handler = EndAsHung;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(unsigned(options.time_limit_seconds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -487,6 +517,7 @@ int main(int argc, char** argv) {
   if (auto status = ReadOptions(argc, argv, options)) return *status;
   if (!options.batch) {
     render::RemoveLeftovers(std::filesystem::path(options.output).parent_path());
+    SetAlarm(options);
     const int status = RenderSingleFile(options);
     return status == render::kExitOutputFailed ? int(pc::kExitFailure) : status;
   }
