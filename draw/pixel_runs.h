@@ -18,6 +18,13 @@ inline bool EndsInsideWindow(uint32_t linear, size_t bytes) {
   return (linear & 0xFFFFu) + bytes < 0x10000u;
 }
 
+// True when `bytes` bytes starting at `linear` lie in its window: they end before its end or
+// exactly at it. A writer whose run would go pixel by pixel only because it ends exactly at
+// the window's end takes the block move where that stores the same bytes (see its callers).
+inline bool LiesInWindow(uint32_t linear, size_t bytes) {
+  return (linear & 0xFFFFu) + bytes <= 0x10000u;
+}
+
 // A key that no pixel value equals.
 inline constexpr uint64_t kNoKey = ~uint64_t{0};
 

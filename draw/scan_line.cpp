@@ -136,6 +136,8 @@ void PutScanLine(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> sou
   const uint8_t* first = source.data() + skipped * bpp;
   const uint32_t linear = LinearAddress(int16_t(a), y);
   const uint64_t key = draw_runs::CurrentKey();
+  // A run that ends exactly at the window's end goes the pixel way, which in 32 bits writes
+  // its fourth bytes as 0; at the other depths that way is the same one copy (StoreBytes).
   if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, bytes)) {
     // The fourth bytes of 32-bit pixels go along as they are.
     pc::CopyBytes(WindowAt(linear), first, bytes);
@@ -225,10 +227,13 @@ void StoreConvertedPieces(uint32_t linear, size_t n, unsigned bpp, uint64_t key,
   });
 }
 
-// One clipped run of 24-bit pixels at `linear`: converted in place when there is no key.
+// One clipped run of 24-bit pixels at `linear`: converted in place when there is no key and
+// it lies in the window, up to its last byte. The conversion stores exactly the run's bytes,
+// in 32 bits with fourth bytes of 0 as the pixel way writes them, so a run that ends exactly
+// at the window's end is converted in place too.
 inline void PutRun24(uint32_t linear, const uint8_t* in, size_t n, unsigned bpp, uint64_t key) {
   if (key != draw_runs::kNoKey) return PutKeyedRun24(linear, in, n, bpp, key);
-  if (draw_runs::EndsInsideWindow(linear, n * bpp)) return Convert24(WindowAt(linear), in, n);
+  if (draw_runs::LiesInWindow(linear, n * bpp)) return Convert24(WindowAt(linear), in, n);
   StoreConverted24(linear, in, n, bpp);
 }
 
@@ -271,9 +276,9 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
   // the next three, so rows that fit in the cache go without.
   const bool prefetch = kPrefetchHints && size_t(count) * stride > kPrefetchedRowsFrom;
   const size_t bytes = run->pixels * bpp;
-  // Unkeyed rows that end inside the block the window shows are converted straight into it:
-  // the window is positioned once for all the rows of a block. Any other row takes the run's
-  // own path, which may move the window.
+  // Unkeyed rows that lie in the block the window shows, up to its last byte, are converted
+  // straight into it (as PutRun24 converts them): the window is positioned once for all the
+  // rows of a block. Any other row takes the run's own path, which may move the window.
   constexpr uint32_t kNoBlock = ~0u;
   uint32_t block = kNoBlock;
   uint8_t* window = nullptr;
@@ -285,7 +290,7 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
       for (size_t at = 0; at < run->pixels * 3; at += 64) __builtin_prefetch(in - stride + at);
     }
     const uint32_t linear = LinearAddress(int16_t(run->left), row_y);
-    if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, bytes)) {
+    if (key == draw_runs::kNoKey && draw_runs::LiesInWindow(linear, bytes)) {
       if (linear >> 16 != block) {
         block = linear >> 16;
         window = WindowAt(linear) - (linear & 0xFFFFu);
@@ -297,16 +302,17 @@ void PutScanLines24(int16_t y, int16_t x1, int16_t x2, std::span<const uint8_t> 
       }
       // On a 32-bit screen, this row and the ones after it that end inside the same block go
       // in one call: the rows of the run, inside the clip rectangle, before the row number
-      // wraps (where the next row's address would jump) and before a row reaches the block's
-      // end. Rows r lie pitch x r bytes apart until then.
+      // wraps (where the next row's address would jump) and before a row passes the block's
+      // end. Rows r lie pitch x r bytes apart until then: row r fits while r x pitch is at
+      // most the room this row leaves, which is 0 for a row that ends at the block's end.
       const uint32_t pitch = Screen.ModeInfo.BytesPerScanLine();
       const uint16_t screen_row = uint16_t(uint16_t(row_y) + Screen.OriginY);
       int32_t together = std::min({count - k, Screen.ClipBottom - row_y, 0x10000 - screen_row});
       if (pitch == 0) {
         together = 1;
       } else {
-        const uint32_t room = 0x10000u - (linear & 0xFFFFu) - uint32_t(bytes);  // > 0
-        together = std::min(together, int32_t((room - 1) / pitch + 1));
+        const uint32_t room = 0x10000u - (linear & 0xFFFFu) - uint32_t(bytes);
+        together = std::min(together, int32_t(room / pitch + 1));
       }
       pc::CopyTriplesToWordRows(out, std::ptrdiff_t(pitch), in, -std::ptrdiff_t(stride),
                                 run->pixels, size_t(together));
@@ -331,6 +337,14 @@ void Convert8(uint8_t* out, const uint8_t* in, size_t n, std::span<const uint32_
   WriteEntries(out_bytes, table.data(), out, n, [in](size_t i) { return in[i]; });
 }
 
+// Whether no entry of the table has a fourth byte, so that its 32-bit pixels hold a fourth
+// byte of 0 whichever way they are stored.
+bool NoFourthBytes(std::span<const uint32_t> table) {
+  uint32_t any = 0;
+  for (const uint32_t v : table) any |= v;
+  return (any >> 24) == 0;
+}
+
 }  // namespace
 
 void ConvertRow8(std::span<const uint32_t> table, std::span<uint8_t> destination,
@@ -353,7 +367,14 @@ void PutScanLine8(int16_t y, int16_t x1, int16_t x2, std::span<const uint32_t> t
   if (!IndicesInTable(std::span(in, run->pixels), table.size())) return;
   const uint32_t linear = LinearAddress(int16_t(run->left), y);
   const uint64_t key = draw_runs::CurrentKey();
-  if (key == draw_runs::kNoKey && draw_runs::EndsInsideWindow(linear, run->pixels * bpp)) {
+  const size_t bytes = run->pixels * bpp;
+  // Converted straight into the window when there is no key and the run ends before the
+  // window's end, or exactly at it where the pixel way stores the same bytes: the conversion
+  // stores exactly the run's bytes, and only in 32 bits does the pixel way differ, writing
+  // the fourth bytes as 0 (which a table with no fourth bytes gives as well).
+  if (key == draw_runs::kNoKey &&
+      (draw_runs::EndsInsideWindow(linear, bytes) ||
+       (draw_runs::LiesInWindow(linear, bytes) && (bpp != 4 || NoFourthBytes(table))))) {
     return Convert8(WindowAt(linear), in, run->pixels, table, bpp);
   }
   StoreConvertedPieces(linear, run->pixels, bpp, key,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,146 @@ TEST_F(ScanLineBankEnd, KeyedRunAcrossTheBlocks) {
   EXPECT_EQ(vram()[65537], RunByte(5, 2));
   EXPECT_EQ(Stored(86, 34), 0u);
   EXPECT_EQ(Stored(87, 34), RunPixel(7));
+}
+
+// ---------------------------------------------------------------- runs that end at a block end
+
+// On a 640 x 480 page, 100 pixels of row y from x0 on whose last byte is the last of a 64 KB
+// block (the first block end that falls between two pixels of a row, not at a row's start),
+// and the 100 after them, which start the next block.
+class ScanLineAtBlockEnd : public ScanLineDepths {
+ protected:
+  void SetUp() override {
+    ScanLineDepths::SetUp();
+    for (uint32_t end = 0x10000; end < 480u * pitch(); end += 0x10000) {
+      const uint32_t y = end / uint32_t(pitch()), at = end - y * uint32_t(pitch());
+      if (at % bpp() == 0 && at / bpp() >= 100 && at / bpp() + 100 <= 640) {
+        y_ = int16_t(y);
+        x0_ = int16_t(at / bpp() - 100);
+        break;
+      }
+    }
+    ASSERT_EQ((ByteAt(x0_ + 99, y_) + bpp()) % 0x10000, 0u);
+    FillPage(0x5A);
+  }
+  uint32_t Background() const { return 0x5A5A5A5Au >> (32 - 8 * bpp()); }
+  // Every byte of the page is still the background but those of `pixels` pixels from x0 on
+  // in each of `rows` rows from y on.
+  void ExpectUntouchedBeside(int rows, int pixels) {
+    const size_t page = pitch() * 480;
+    size_t at = 0;
+    for (int k = 0; k <= rows; ++k) {
+      const size_t from = k < rows ? ByteAt(x0_, y_ + k) : page;
+      for (; at < from; ++at) ASSERT_EQ(vram()[at], 0x5A) << "byte " << at;
+      at = from + size_t(pixels) * bpp();
+    }
+  }
+  // Pixels x0 ... x0 + pixels - 1 of row y hold value(0), value(1), ...
+  template <typename Value>
+  void ExpectPixels(int y, int pixels, Value value) {
+    for (int p = 0; p < pixels; ++p) ASSERT_EQ(Stored(x0_ + p, y), value(p)) << "pixel " << p;
+  }
+  int16_t y_ = 0, x0_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryDepth, ScanLineAtBlockEnd, ::testing::ValuesIn(kDepths),
+                         [](const auto& info) { return std::to_string(info.param) + "bpp"; });
+
+// Each row writer on a run that ends exactly at the block end, then on the run that starts
+// the next block: both runs right, the next block untouched until its own run. The 32-bit
+// fourth bytes show which way a run went: the pixel way writes them as 0. PutScanLine takes
+// that way for a run that ends at the block end; the converting writers, whose block moves
+// store the same bytes as their pixel way, take the move (through an index table with fourth
+// bytes, PutScanLine8 keeps to the pixel way). Converters draw nothing at 8 bits.
+TEST_P(ScanLineAtBlockEnd, RunsOnBothSidesOfTheBlockEnd) {
+  const bool wide = bpp() == 4, palette = bpp() == 1;
+  const uint32_t low = wide ? 0xFFFFFFu : ~0u;
+  const std::vector<uint8_t> raw = MakeRun(200);
+  std::vector<uint8_t> indices(200), triples(600);
+  for (size_t p = 0; p < indices.size(); ++p) indices[p] = uint8_t(p * 37 + 5);
+  for (size_t i = 0; i < triples.size(); ++i) triples[i] = uint8_t(i * 29 + 3);
+  std::vector<uint32_t> colours(256), with_fourth(256);
+  for (uint32_t i = 0; i < 256; ++i) {
+    colours[i] = (i * 0x010305u + 0x102030u) & 0xFFFFFFu;
+    with_fourth[i] = colours[i] | 0x5A000000u;
+  }
+  std::vector<uint8_t> converted(200 * 4, 0);
+  if (!palette) ConvertRow24(converted, triples, 200);
+  const auto converted_pixel = [&](int p) {
+    uint32_t v = 0;
+    for (int i = 0; i < bpp(); ++i) v |= uint32_t(converted[size_t(p) * bpp() + i]) << (8 * i);
+    return v;
+  };
+  const auto entry = [&](const std::vector<uint32_t>& table, int p) {
+    return table[indices[size_t(p)]] & (0xFFFFFFFFu >> (32 - 8 * bpp()));
+  };
+  struct Writer {
+    const char* name;
+    std::function<void(int16_t y, int16_t a, size_t first)> put;  // source pixels first ...
+    std::function<uint32_t(int p, bool at_block_end)> pixel;      // what pixel p leaves
+    bool draws;
+  };
+  const Writer writers[] = {
+      {"PutScanLine",
+       [&](int16_t y, int16_t a, size_t first) {
+         PutScanLine(y, a, int16_t(a + 99), std::span(raw).subspan(first * bpp()));
+       },
+       [&](int p, bool at_end) { return RunPixel(p) & (at_end ? low : ~0u); }, true},
+      {"PutScanLine8",
+       [&](int16_t y, int16_t a, size_t first) {
+         PutScanLine8(y, a, int16_t(a + 99), colours, std::span(indices).subspan(first));
+       },
+       [&](int p, bool) { return entry(colours, p); }, !palette},
+      {"PutScanLine8 with fourth bytes",
+       [&](int16_t y, int16_t a, size_t first) {
+         PutScanLine8(y, a, int16_t(a + 99), with_fourth, std::span(indices).subspan(first));
+       },
+       [&](int p, bool at_end) { return entry(with_fourth, p) & (at_end ? low : ~0u); },
+       !palette},
+      {"PutScanLine24",
+       [&](int16_t y, int16_t a, size_t first) {
+         PutScanLine24(y, a, int16_t(a + 99), std::span(triples).subspan(3 * first));
+       },
+       [&](int p, bool) { return converted_pixel(p); }, !palette},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    FillPage(0x5A);
+    w.put(y_, x0_, 0);
+    if (!w.draws) {
+      ExpectUntouchedBeside(0, 0);
+      continue;
+    }
+    ExpectPixels(y_, 100, [&](int p) { return w.pixel(p, true); });
+    EXPECT_EQ(Stored(x0_ + 100, y_), Background()) << "the next block's first pixel";
+    ExpectUntouchedBeside(1, 100);
+    w.put(y_, int16_t(x0_ + 100), 100);
+    ExpectPixels(y_, 200, [&](int p) { return w.pixel(p, p < 100); });
+    ExpectUntouchedBeside(1, 200);
+  }
+}
+
+// PutScanLines24 with its first row ending exactly at the block end and the rows after it in
+// the next block: each row as its own conversion, the window left on the next block. (At 32
+// bits the rows that fit in a block go in one call; none after the first fits in its block.)
+TEST_P(ScanLineAtBlockEnd, BottomUpRowsFromTheBlockEndOn) {
+  constexpr size_t kStride = 300;
+  std::vector<uint8_t> rows(4 * kStride);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 29 + (i >> 5) + 3);
+  PutScanLines24(y_, x0_, int16_t(x0_ + 99), rows, kStride, 4);
+  if (bpp() == 1) return ExpectUntouchedBeside(0, 0);
+  for (int k = 0; k < 4; ++k) {
+    std::vector<uint8_t> converted(100 * 4, 0);
+    ConvertRow24(converted, std::span(rows).subspan(size_t(3 - k) * kStride, kStride), 100);
+    ExpectPixels(y_ + k, 100, [&](int p) {
+      uint32_t v = 0;
+      for (int i = 0; i < bpp(); ++i) v |= uint32_t(converted[size_t(p) * bpp() + i]) << (8 * i);
+      return v;
+    });
+  }
+  ExpectUntouchedBeside(4, 100);
+  const uint32_t last_row = uint32_t(ByteAt(x0_, y_ + 3));
+  EXPECT_EQ(Screen.CurrentBank, uint16_t((last_row >> 16) << Screen.BankShift));
 }
 
 // ---------------------------------------------------------------- against single pixels
