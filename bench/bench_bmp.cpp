@@ -9,6 +9,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include <array>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -170,6 +171,58 @@ void BM_Turns_LoadImage_Floor(benchmark::State& state) {
   bench::TakeTurns(state, load, convert);
 }
 BENCHMARK(BM_Turns_LoadImage_Floor)->Apply(bench::EachSize);
+
+const std::filesystem::path& Bitmap8File(int w, int h) {
+  return bench::MadeFile("plasma8.bmp", w, h, "-type palette -compress none", "BMP3");
+}
+
+// The floor of an 8-bit bitmap's load: its rows of indices, already in memory, turned into the
+// words of a page through its colour table (as the loader's table holds the colours: the
+// quads' blue, green and red, no fourth byte), one CopyIndicesToWords a row, bottom row first.
+class BareConversion8 {
+ public:
+  BareConversion8(const std::filesystem::path& file, int w, int h)
+      : bytes_(bench::FileBytes(file)),
+        w_(w),
+        h_(h),
+        stride_((size_t(w) + 3) & ~size_t(3)),
+        offset_(bytes_.size() >= 14 ? LittleU32(bytes_, 10) : bytes_.size()),  // bfOffBits
+        page_(size_t(w) * h * 4) {
+    for (size_t i = 0; i < 256 && 54 + 4 * i + 4 <= bytes_.size(); ++i) {
+      table_[i] = LittleU32(bytes_, 54 + 4 * i) & 0xFFFFFFu;
+    }
+  }
+  bool whole() const { return offset_ + stride_ * size_t(h_) <= bytes_.size(); }
+  void operator()() {
+    for (int y = 0; y < h_; ++y) {
+      pc::CopyIndicesToWords(page_.data() + size_t(h_ - 1 - y) * w_ * 4,
+                             bytes_.data() + offset_ + size_t(y) * stride_, size_t(w_),
+                             table_.data());
+    }
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  bench::Bytes bytes_;
+  int w_, h_;
+  size_t stride_, offset_;
+  std::array<uint32_t, 256> table_{};
+  std::vector<uint8_t> page_;
+};
+
+// LoadImage of an 8-bit bitmap (PutScanLine8 a row) and its floor by turns. At 1024x768 every
+// 16th row ends exactly at a 64 KB block's end.
+void BM_Turns_LoadImage8_Floor(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const std::filesystem::path& file = Bitmap8File(w, h);
+  if (file.empty()) return state.SkipWithError("ImageMagick's convert could not make the picture");
+  BitmapLoads load(file, w, h, true);
+  BareConversion8 convert(file, w, h);
+  if (!convert.whole()) return state.SkipWithError("a cut bitmap");
+  bench::TakeTurns(state, load, convert);
+}
+BENCHMARK(BM_Turns_LoadImage8_Floor)->Args({640, 480})->Args({1024, 768});
 
 // The floor in screen order against the floor: what LoadImage's order of the rows alone costs.
 void BM_Turns_FloorOrder(benchmark::State& state) {

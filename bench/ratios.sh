@@ -56,6 +56,7 @@ goals='
 1.0|PutScanLine 640x32 / memcpy of the row|BM_Turns_PutScanLine_Memcpy
 1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
 -|(no goal) that conversion with the rows in screen order / in file order, @|BM_Turns_FloorOrder/@
+-|(no goal) LoadImage BMP 8-bit 1024x768 onto x32 / its bare conversion|BM_Turns_LoadImage8_Floor/1024/768
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, from memory|BM_Turns_LoadImage_Sdl/640/480
 0.3|LoadImage BMP 24-bit 640x480 onto x32 / SDL, host file|BM_Turns_LoadImage_Sdl_HostFile/640/480
 0.35|LoadGif @ / giflib decode alone|BM_Turns_LoadGif_Giflib/@
