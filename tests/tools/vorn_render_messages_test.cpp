@@ -161,12 +161,14 @@ TEST_F(VornRenderMessagesTest, FoldersThatCannotBeWalkedAreTold) {
 // refused at once.
 TEST_F(VornRenderMessagesTest, TheSingleFileFormEndsOnItsTimeout) {
   const std::string name = "WAIT" + std::to_string(getpid()) + ".GIF";
-  const fs::path fifo = fs::path(VORN_BUILD_DIR) / "drive_c" / name;
+  const fs::path drive = fs::path(VORN_BUILD_DIR) / "drive_c", fifo = drive / name;
+  const bool made = fs::create_directories(drive);  // a build of the tool alone has none
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const auto started = std::chrono::steady_clock::now();
   const ToolRun run = Render("--timeout 1 'C:\\" + name + "' out.png");
   const auto took = std::chrono::steady_clock::now() - started;
   fs::remove(fifo);
+  if (made) fs::remove(drive);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vorn-render: C:\\" + name + ": did not end within 1 s and was stopped\n");
   EXPECT_LT(took, std::chrono::seconds(20));
