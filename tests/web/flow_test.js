@@ -221,7 +221,7 @@ test('the program\'s own WebAssembly failing for the network: told, and Retry st
   await page.close();
 });
 
-test('a tap ends every key wait: the rating, a failure message, the closing wait', async () => {
+test('a tap ends every key wait: the rating, a failure message, the closing wait (then Run again)', async () => {
   // vorntst's rating screen.
   {
     const { page, errors } = await openPhone('vorntst');
@@ -260,6 +260,12 @@ test('a tap ends every key wait: the rating, a failure message, the closing wait
     await tapAt(page, 320, 100);
     await waitFor('the end', async () => (await status(page)) === 0, 3);
     assert.ok(Date.now() - tapped < 3000, 'ended by the tap, not by its 10 s');
+    // Run again: the presentation from its title, its drive anew.
+    await tapSelector(page, 'vorn-program .vorn-again');
+    await expectSlide(page, 0, [0, 0], 'the title of the second run, the pointer where it starts');
+    await tapAt(page, ...buttons[0]);
+    await expectSlide(page, 1, buttons[0], 'G of the second run');
+    assert.deepEqual((await events(page, 'vorn-slide')).map((e) => e.index), [0, 1, 2, 3, 4, 0, 1]);
     assert.deepEqual(errors, []);
     await page.close();
   }

@@ -1,4 +1,4 @@
-// A host page's mistakes, in headless Chromium: a <vorn-program> with a bad `program` and one
+// A host page's mistakes, in headless Chromium (and Firefox, but for the removal): a <vorn-program> with a bad `program` and one
 // with none each send a vorn-error event with a message and write it to the console;
 // Vorn.mount with a bad program or none throws and puts nothing in; setting `program` after
 // insertion starts the program; an element removed before its program runs stops its fetches
@@ -15,7 +15,7 @@ const { test, before, after } = require('node:test');
 
 const { testedPageFolder, startBrowser, waitFor } = require('./browser.js');
 
-const folder = testedPageFolder(process.argv[2], 'the host page tests run in Chromium');
+const folder = testedPageFolder(process.argv[2]);
 
 const site = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-host-errors-'));
 fs.writeFileSync(path.join(site, 'host.html'), `<!doctype html>
@@ -98,7 +98,11 @@ test('Vorn.mount with a bad program or none throws and puts nothing in', async (
   await page.close();
 });
 
-test('an element removed before its program runs stops its fetches and never runs', async () => {
+// Chromium's network emulation keeps the fetches on their way for long enough.
+test('an element removed before its program runs stops its fetches and never runs', {
+  skip: process.env.VORN_BROWSER === 'firefox'
+    ? 'the slow link is Chromium\'s network emulation' : false,
+}, async () => {
   const { page, pageErrors } = await openHost();
   // A slow link, so that the element's fetches are still on their way when it goes.
   const cdp = await page.createCDPSession();
