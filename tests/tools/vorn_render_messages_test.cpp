@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,10 +151,24 @@ TEST_F(VornRenderMessagesTest, FoldersThatCannotBeWalkedAreTold) {
     GTEST_SKIP() << "as root, no setpriv to run the tool as another user";
   }
   const ToolRun closed = Render("--out out pics pics/closed/IN.BMP", as);
+  chmod((folder_ / "pics/closed").c_str(), 0700);  // for the folder's removal
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.err,
             "vorn-render: pics/closed: cannot be read: Permission denied\n"
             "vorn-render: pics/closed/IN.BMP: cannot be read: Permission denied\n");
+
+  // The same through a DOS name, in a closed folder of the machine's drive C:.
+  const std::string name = "CLOSED" + std::to_string(getpid());
+  const fs::path drive = fs::path(VORN_BUILD_DIR) / "drive_c";
+  const bool made = fs::create_directories(drive);
+  fs::create_directories(drive / name);
+  std::ofstream(drive / name / "X.BMP") << "BM";
+  ASSERT_EQ(chmod((drive / name).c_str(), 0600), 0);
+  const ToolRun dos = Render("'C:\\" + name + "\\X.BMP' out.png", as);
+  chmod((drive / name).c_str(), 0700);
+  fs::remove_all(made ? drive : drive / name);
+  EXPECT_EQ(dos.status, 1);
+  EXPECT_EQ(dos.err, "vorn-render: C:\\" + name + "\\X.BMP: cannot be read: Permission denied\n");
 }
 
 // The single-file form is bounded in time too: a DOS name that leads to a fifo (the machine's

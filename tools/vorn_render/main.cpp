@@ -296,6 +296,11 @@ std::string UnreadableDosFile(const std::string& dos_name) {
   }
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
+  // A folder on the way that cannot be searched is no missing file.
+  if (error && error != std::errc::no_such_file_or_directory &&
+      error != std::errc::not_a_directory) {
+    return "cannot be read: " + error.message();
+  }
   if (path.empty() || !std::filesystem::exists(status)) return "no such file or folder";
   if (std::filesystem::is_directory(status)) return "is a folder, not a file";
   std::ifstream in(path, std::ios::binary);
