@@ -23,6 +23,7 @@
 //      takes, an output name that does not end in .png
 //   3  the file loaded but drew nothing (a variant its reader leaves undrawn, or a place off
 //      the screen): the PNG is written all the same, and the reason goes to stderr
+// and with --out the status of the worst file, or 128 + the signal that stopped the batch.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -118,6 +119,8 @@ constexpr host::ProgramDescription kProgram{
     "  2  a bad command line\n"
     "  3  nothing was drawn (the PNG is written, the reason told); with --out: no\n"
     "     file refused, and one or more that drew nothing\n"
+    "  128 + N  with --out: stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129\n"
+    "     SIGHUP); the summary and the report tell what was done\n"
     "\n"
     "Examples:\n"
     "  $ vorn-render --mode 640x480x8 TITLE.PCX title.png\n"
