@@ -11,6 +11,8 @@ const { execFileSync } = require('child_process');
 const assert = require('node:assert/strict');
 
 const { serve } = require('../../web/serve.js');
+// The slide pictures' reader, and the resampler by area, of the icons' maker.
+const { readBitmap, resample } = require('../../web/make_icons.js');
 
 // The folder of the web build's page (build-web/page), or null when there is none.
 function pageFolder(given) {
@@ -125,28 +127,6 @@ async function canvasPixels(page, program = 'vorn-program') {
   return { width, height, rgba: Buffer.from(base64, 'base64') };
 }
 
-// An uncompressed bottom-up 24-bit bitmap as { width, height, rgba }.
-function readBitmap(file) {
-  const b = fs.readFileSync(file);
-  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
-  if (b.toString('latin1', 0, 2) !== 'BM' || b.readUInt16LE(28) !== 24 || height <= 0) {
-    throw new Error(`${file}: not a bottom-up 24-bit bitmap`);
-  }
-  const stride = (width * 3 + 3) & ~3;
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; ++y) {
-    const row = offset + (height - 1 - y) * stride;
-    for (let x = 0; x < width; ++x) {
-      const at = (y * width + x) * 4;
-      rgba[at] = b[row + x * 3 + 2];
-      rgba[at + 1] = b[row + x * 3 + 1];
-      rgba[at + 2] = b[row + x * 3];
-      rgba[at + 3] = 255;
-    }
-  }
-  return { width, height, rgba };
-}
-
 // An 8-bit RGB or RGBA PNG without interlace (what a canvas saves) as { width, height, rgba }.
 function readPng(file) {
   const b = fs.readFileSync(file);
@@ -241,39 +221,6 @@ function cropPicture(picture, [x0, y0, width, height]) {
       rgba[at + 3] = 255;
       if (sx < 0 || sy < 0 || sx >= picture.width || sy >= picture.height) continue;
       picture.rgba.copy(rgba, at, (sy * picture.width + sx) * 4, (sy * picture.width + sx) * 4 + 3);
-    }
-  }
-  return { width, height, rgba };
-}
-
-// `picture` resampled to width x height by area: each new pixel the mean of the old ones it
-// covers, in the parts it covers them.
-function resample(picture, width, height) {
-  const fx = picture.width / width, fy = picture.height / height;
-  const rgba = Buffer.alloc(width * height * 4);
-  const spans = (i, f, size) => {  // the old pixels under new pixel i, with their weights
-    const list = [];
-    for (let s = Math.floor(i * f); s < Math.min(size, Math.ceil((i + 1) * f)); ++s) {
-      list.push([s, Math.min(s + 1, (i + 1) * f) - Math.max(s, i * f)]);
-    }
-    return list;
-  };
-  const columns = Array.from({ length: width }, (_, x) => spans(x, fx, picture.width));
-  for (let y = 0; y < height; ++y) {
-    const rows = spans(y, fy, picture.height);
-    for (let x = 0; x < width; ++x) {
-      const sum = [0, 0, 0];
-      let weight = 0;
-      for (const [sy, wy] of rows) {
-        for (const [sx, wx] of columns[x]) {
-          const at = (sy * picture.width + sx) * 4, w = wx * wy;
-          for (let c = 0; c < 3; ++c) sum[c] += picture.rgba[at + c] * w;
-          weight += w;
-        }
-      }
-      const at = (y * width + x) * 4;
-      for (let c = 0; c < 3; ++c) rgba[at + c] = Math.round(sum[c] / weight);
-      rgba[at + 3] = 255;
     }
   }
   return { width, height, rgba };
