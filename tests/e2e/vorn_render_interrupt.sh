@@ -22,6 +22,9 @@ bitmap() {
   printf '\0\0\xff\xff\0\0\0\0'                                    # red, blue, padding
 }
 
+# The largest screen, so that each file takes a while (about 10 ms here) and the batch is
+# still running when its worker is stopped.
+MODE="--mode 2048x1536x32"
 mkdir -p "$WORK/pics"
 bitmap >"$WORK/one.bmp"
 for i in $(seq -w 1 1000); do cp "$WORK/one.bmp" "$WORK/pics/P$i.BMP"; done
@@ -36,7 +39,7 @@ sleep 0.3
 drawn=0
 run() {
   local name=$1
-  tm send-keys -t "$PANE" "cd $WORK && clear && sh -c 'echo \$\$ >$name.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 1 --timeout 100 --report $name.csv --out $name pics; echo status=\$?" Enter
+  tm send-keys -t "$PANE" "cd $WORK && clear && sh -c 'echo \$\$ >$name.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 1 $MODE --timeout 100 --report $name.csv --out $name pics; echo status=\$?" Enter
   if ! wait_for '^vorn-render: [1-9][0-9]* of 1000 files, '; then
     fail "$name: no progress line with files done"
     return 1
@@ -88,7 +91,7 @@ fi
 # they were.
 stamps() { find "$WORK/int" -name '*.png' -printf '%P %i %T@\n' | sort; }
 before=$(stamps)
-(cd "$WORK" && "$RENDER" -j 2 --resume --report resumed.csv --out int pics </dev/null >resumed.txt 2>&1)
+(cd "$WORK" && "$RENDER" -j 4 $MODE --resume --report resumed.csv --out int pics </dev/null >resumed.txt 2>&1)
 resumed="1000 files: $((1000 - int_drawn)) drawn, 0 nothing drawn, 0 refused, $int_drawn skipped"
 [ "$(cat "$WORK/resumed.txt")" = "$resumed" ] && pass "--resume: $resumed" ||
   fail "--resume: $(cat "$WORK/resumed.txt")"

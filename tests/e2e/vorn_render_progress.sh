@@ -3,7 +3,8 @@
 # the files done of the total, the rate and the time left; at the end that line is gone and
 # the summary stands. Through a pipe nothing but the messages and the summary comes out.
 # One of the two workers is stopped (SIGSTOP) once files are done, so its file hangs until
-# its time is up (4 s) and the line can be read while the other worker draws the rest.
+# its time is up (4 s) and the line can be read while the other worker draws the rest; the
+# largest screen makes each file take a while, so the batch still runs when that happens.
 #   usage: vorn_render_progress.sh path/to/vorn-render
 set -uo pipefail
 
@@ -32,7 +33,7 @@ tm -f /dev/null new-session -d -s "$PANE" -x 100 -y 20 -e PS1='$ ' "bash --norc 
 sleep 0.3
 
 # ---- On the terminal: the progress line while it runs, wiped at the end.
-tm send-keys -t "$PANE" "cd $WORK && clear && sh -c 'echo \$\$ >render.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 2 --timeout 4 --out out many; echo status=\$?" Enter
+tm send-keys -t "$PANE" "cd $WORK && clear && sh -c 'echo \$\$ >render.pid; exec \"\$0\" \"\$@\"' '$RENDER' -j 2 --mode 2048x1536x32 --timeout 4 --out out many; echo status=\$?" Enter
 progress='^vorn-render: [0-9]+ of 1000 files, [0-9]+\.[0-9] files/s, [0-9]+:[0-9]{2} left$'
 if wait_for "$progress"; then
   kill -STOP "$(pgrep -P "$(cat "$WORK/render.pid")" | head -n 1)"
