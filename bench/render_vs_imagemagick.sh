@@ -16,7 +16,8 @@
 #   ROUNDS=1 FILES=500 SETS=generated bench/render_vs_imagemagick.sh
 #   RENDER=build/vorn-render SETS=suites CORPUS=some/folder bench/render_vs_imagemagick.sh
 #
-# RENDER names a vorn-render to use instead of building build-bench/vorn-render; IMAGEMAGICK
+# RENDER names a vorn-render to use instead of building build-bench/vorn-render; WORK the
+# folder of the pictures and outputs (default build-bench/render_vs_imagemagick); IMAGEMAGICK
 # the convert to run (default: Debian's convert-im6.q16, else convert on the PATH); JOBS the
 # processes at once (default: the processors). Exit status 0 when every goal is met, 1 when
 # one is missed, 2 when the benchmark cannot run.
@@ -29,7 +30,7 @@ files=${FILES:-2000}
 rounds=${ROUNDS:-3}
 sets=${SETS:-"suites generated"}
 corpus=${CORPUS:-../shared/corpus}
-work=$PWD/build-bench/render_vs_imagemagick
+work=${WORK:-$PWD/build-bench/render_vs_imagemagick}
 convert=${IMAGEMAGICK:-$(command -v convert-im6.q16 || command -v convert || true)}
 [ -n "$convert" ] && "$convert" -version 2>/dev/null | grep -q ImageMagick ||
   { echo "no ImageMagick convert (set IMAGEMAGICK)" >&2; exit 2; }
