@@ -112,6 +112,15 @@ TEST_F(VornRenderMessagesTest, AnOutputFolderThatTakesNoFileStopsTheBatchOnce) {
                             std::to_string(20 - drawn) + " not done\n");
   const std::string report = ReadText(folder_ / "full.csv");
   EXPECT_NE(report.find(",not done,the batch stopped: full/P"), std::string::npos) << report;
+  // The single-file form says the same of the full disk.
+  const ToolRun single = Render("pics/P10.BMP full/one.png");
+  EXPECT_EQ(single.status, 1);
+  EXPECT_EQ(single.err,
+            "vorn-render: pics/P10.BMP: full/one.png cannot be written: No space left on device\n");
+  EXPECT_FALSE(fs::exists(folder_ / "full/one.png"));
+  for (const auto& entry : fs::directory_iterator(folder_ / "full")) {
+    EXPECT_TRUE(entry.path().filename().string().ends_with(".BMP.png")) << entry.path();
+  }
 }
 
 // A folder below PATH_MAX's reach, and one without search permission, are told as such.
