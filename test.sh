@@ -159,8 +159,8 @@ web_build() {
 }
 
 # The lines of a failing test's output that tell most: from its first failure, error or
-# sanitizer report on, or else its last lines.
-# (The file's first line is the test's name and result, not its output.)
+# sanitizer report on, or else its last lines; control characters (a carriage return, the
+# escape of a colour) become blanks. The file's first line is the test's name and result.
 test_excerpt() {
   local at
   at=$(tail -n +2 "$1" | grep -n -m 1 -E ': Failure$|FAIL|ERROR|[Ee]rror:|runtime error|Assertion' |
@@ -169,15 +169,15 @@ test_excerpt() {
     tail -n +2 "$1" | tail -n +"$at" | grep -v '^[[:space:]]*$' | head -n 4
   else
     tail -n +2 "$1" | grep -v '^[[:space:]]*$' | tail -n 3
-  fi
+  fi | sed 's/[[:cntrl:]]/ /g'
 }
 
 # Follows ctest's output (with --output-on-failure) on its way into `log`: each failing
 # test's output goes to a file of its own in `failures` (its number, then .log; the first
 # line its name and result), and the test is said: its name, then its result and that file
-# on a short line, then its excerpt; on a terminal, the progress line shows
-# how many tests have ended and the last of them. The names come from the "Start" lines, as
-# the names of parameterised tests hold blanks and dots.
+# on a short line, then its excerpt. On a terminal, the progress line shows how many tests
+# have ended and the last of them. The names come from the "Start" lines, as the names of
+# parameterised tests hold blanks and dots.
 follow_ctest() {
   local log=$1 failures=$2 line number ended total rest name result file=
   local -A names=()
@@ -232,9 +232,8 @@ ctest_environment=()
 run_ctest() {
   local folder=$1
   shift
-  local junit="$folder/test-results.xml" log="$folder/ctest.log" start status
+  local junit="$folder/test-results.xml" log="$folder/ctest.log" start status line
   rm -rf "$junit" "$folder/failures"
-  local line
   start=$(date +%s)
   # Its input is this script's: a test whose tool reads the terminal waits there, and fails
   # on its timeout, instead of passing only where the input is not a terminal.
