@@ -78,8 +78,10 @@ TEST(VornRenderConfinementTest, TheBatchDrawsInConfinedWorkers) {
   int status = 0;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (waitpid(batch, &status, WNOHANG) == 0) {
-    // The latest look counts: a worker just forked is confined a moment later.
-    if (const pid_t worker = ChildOf(batch)) {
+    // Looked at until the worker is seen confined: one just forked is confined a moment
+    // later (and a sanitizer's leak check at the batch's end runs in a child of its own).
+    const pid_t worker = seccomp == "Seccomp:\t2" ? 0 : ChildOf(batch);
+    if (worker != 0) {
       const std::string filter = StatusLine(worker, "Seccomp:");
       const std::string privileges = StatusLine(worker, "NoNewPrivs:");
       if (!filter.empty() && !privileges.empty()) seccomp = filter, no_new_privileges = privileges;
