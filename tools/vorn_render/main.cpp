@@ -77,8 +77,8 @@ constexpr host::CommandOption kOptions[] = {
     {"--out", "DIR", "draw every INPUT into a PNG under DIR (made if missing),\n"
                      "named after it with .png added (TITLE.BMP gives\n"
                      "DIR/TITLE.BMP.png), a folder's files at their path below it"},
-    {"--jobs", "N", "with --out: draw N files at once, each in a process of\n"
-                    "its own (default: the number of processors)", "-j"},
+    {"--jobs", "N", "with --out: draw N files at once, in N confined worker\n"
+                    "processes (default: the number of processors)", "-j"},
     {"--timeout", "SECONDS", "stop a file still being drawn after SECONDS, and\n"
                              "report it as hung (default 30)"},
     {"--report", "FILE", "with --out: write one CSV row per file to FILE: input,\n"
