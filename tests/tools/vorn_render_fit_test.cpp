@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,14 +172,30 @@ TEST_F(VornRenderFitTest, ThePngIsThePictureAsTheWholeScreenShowsIt) {
   }
 }
 
-// A picture that notes no place (refused before it) still fails as without --fit, and --at,
-// which places the picture on the whole screen, is refused with --fit.
-TEST_F(VornRenderFitTest, RefusalsStayAsTheyAre) {
+// A picture that notes no place (refused before it) still fails as without --fit, --at
+// (a place on the whole screen) is refused with --fit, and so is a picture too large for a
+// screen of its own.
+TEST_F(VornRenderFitTest, ARefusedOrTooLargePictureGivesNoPng) {
   Write("BAD.BMP", {'X', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   Write("PIC.BMP", Bmp());
   EXPECT_EQ(Render("--fit BAD.BMP out.png"), 1);
   EXPECT_FALSE(fs::exists(folder_ / "out.png"));
   EXPECT_EQ(Render("--fit --at 1,1 PIC.BMP out.png"), 2);
+  // A screen of 5000 x 5000 at 32 bits would take 95 MB: refused with the sizes.
+  bmp_test::BitmapParts huge;
+  huge.width = 5000, huge.height = 5000, huge.bits = 8;
+  huge.palette = Palette256();
+  Write("HUGE.BMP", bmp_test::Bitmap(huge));  // no rows: the size is all the reader needs
+  const fs::path tool = fs::path(VORN_BUILD_DIR) / "vorn-render";
+  const std::string command = "cd '" + folder_.string() + "' && '" + tool.string() +
+                              "' --fit HUGE.BMP out.png 2>err.txt </dev/null";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  std::ifstream err(folder_ / "err.txt");
+  const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(message, "vorn-render: HUGE.BMP: a picture of 5000 x 5000 needs a screen of 95 MB at "
+                     "32 bits; --fit makes screens of up to 64 MB with rows of up to 65535 bytes\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out.png"));
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ struct Drawing {
 };
 
 // The largest screen made to a picture's size: a row must fit the mode's 16-bit
-// BytesPerScanLine, and the page this many bytes.
-constexpr uint64_t kLargestFitScreenBytes = 256ull << 20;
+// BytesPerScanLine, and the page this many bytes (4096 x 4096 at 32 bits; a worker holds a
+// few copies of it while the PNG is made).
+constexpr uint64_t kLargestFitScreenBytes = 64ull << 20;
 
 // Draws the request's picture and tells what the screen shows. With `fit`, the picture's
 // place is learnt first on a small screen of the same depth (the readers note it before they

@@ -141,11 +141,12 @@ bool ReceiveItem(int control, size_t& item, ItemFiles& files) {
   if (null_fd > STDERR_FILENO) close(null_fd);
   if (output > STDERR_FILENO) close(output);
 #ifdef __GLIBC__
-  // Memory freed after an item stays for the next (no mapping of its own for a large block,
-  // nothing handed back at the top of the heap): the pages of a worker's buffers are taken
-  // from the system once, not at every item.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // Memory freed after an item stays for the next (blocks up to 32 MB from the heap, not a
+  // mapping each, and up to 64 MB free at its top kept): the pages of a worker's buffers are
+  // taken from the system once, not at every item, while a picture far larger than the
+  // others gives its memory back when it is done.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
   std::string unconfined;
   if (confined) ConfineWorker(unconfined);
