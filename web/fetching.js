@@ -52,12 +52,17 @@ export class NetworkFailure extends Error {
   }
 }
 
+// Resolves after `ms`; rejects when `signal` stops the fetches first.
 const pause = (ms, signal) => new Promise((resolve, reject) => {
-  const timer = setTimeout(resolve, ms);
-  signal?.addEventListener('abort', () => {
+  const stop = () => {
     clearTimeout(timer);
     reject(signal.reason);
-  }, { once: true });
+  };
+  const timer = setTimeout(() => {
+    signal?.removeEventListener('abort', stop);
+    resolve();
+  }, ms);
+  signal?.addEventListener('abort', stop, { once: true });
 });
 
 // One fetch of `url` that fails (NetworkFailure) when no byte comes for kStallMs, and stops
