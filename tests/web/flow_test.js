@@ -4,7 +4,8 @@
 // fails for the network (a picture, or the program's own WebAssembly) is tried again, said so
 // in words, and recovers by Retry once the link is back; a tap ends every key wait of both
 // programs; after the end, "Run again" starts the program anew; until the first frame a bar
-// shows the bytes on their way, and keys tapped meanwhile are kept.
+// shows the bytes on their way, and keys tapped meanwhile are kept. In Firefox, which has no
+// such emulation, the first four run with the mouse in a desktop's window.
 //
 //   node tests/web/flow_test.js [PAGE-FOLDER]   (default build-web/page; exit 77 without it)
 'use strict';
@@ -18,9 +19,12 @@ const {
   questionScreen, title,
 } = require('./browser.js');
 
-const folder = testedPageFolder(process.argv[2], 'the phone emulation needs Chromium');
+const folder = testedPageFolder(process.argv[2]);
 
-const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const touch = process.env.VORN_BROWSER !== 'firefox';
+const onlyTouch = { skip: touch ? false : 'a phone\'s touch and network: Chromium\'s emulation' };
+const phone = touch ? { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
+  : { width: 1000, height: 800 };
 const pictures = path.join(folder, 'drive_c', 'VORN');
 const slides = ['VORN', 'G', 'B', 'A', 'F'].map((name) => readBitmap(path.join(pictures, `${name}.BMP`)));
 // The middle of each stage's button (the hot-spots of the presenter's slide table); the
@@ -72,8 +76,14 @@ async function pointOf(page, x, y) {
   }, [x, y]);
 }
 
+// A tap at viewport point (x, y), or a click where there is no touch.
+async function tap(page, x, y) {
+  if (touch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y);
+}
+
 async function tapAt(page, x, y) {
-  await page.touchscreen.tap(...await pointOf(page, x, y));
+  await tap(page, ...await pointOf(page, x, y));
 }
 
 async function tapSelector(page, selector) {
@@ -81,7 +91,7 @@ async function tapSelector(page, selector) {
     const r = e.getBoundingClientRect();
     return [r.left + r.width / 2, r.top + r.height / 2];
   });
-  await page.touchscreen.tap(...at);
+  await tap(page, ...at);
 }
 
 // Answers vorntst's five questions Yes by its on-screen Enter, each once its screen is up.
@@ -107,6 +117,13 @@ async function notice(page) {
     };
   });
   if (!seen) return null;
+  if (!touch) {
+    // Firefox's puppeteer shows no accessibility tree: the words are those of the live region
+    // (role status) above, and Retry is a button of the page's.
+    seen.heard = true;
+    seen.button = seen.retry;
+    return seen;
+  }
   const nodes = [];
   const walk = (node) => {
     nodes.push(node);
@@ -160,14 +177,16 @@ test('a press held through the load of G fires its stage at once', async () => {
   const { page, errors } = await openPhone('vorn', (request) => gPicture.test(request.url()) && (held = request));
   await waitFor('G.BMP asked for', () => held !== null);
   const at = await pointOf(page, ...buttons[0]);  // in the title's hot-spot and G's
-  await page.touchscreen.tap(...at);
-  await page.touchscreen.touchStart(...at);
+  await tap(page, ...at);
+  if (touch) await page.touchscreen.touchStart(...at);
+  else await page.mouse.down();
   await pause(300);
   held.continue();
   await expectSlide(page, 2, buttons[0], 'B: the held press fired G\'s stage');
   await pause(500);
   await expectSlide(page, 2, buttons[0], 'B still: one press, one stage');
-  await page.touchscreen.touchEnd();
+  if (touch) await page.touchscreen.touchEnd();
+  else await page.mouse.up();
   assert.deepEqual((await events(page, 'vorn-slide')).map((e) => e.index), [0, 1, 2], 'G was told too');
   assert.deepEqual(errors, []);
   await page.close();
@@ -221,7 +240,7 @@ test('the program\'s own WebAssembly failing for the network: told, and Retry st
   await page.close();
 });
 
-test('a tap ends every key wait: the rating, a failure message, the closing wait (then Run again)', async () => {
+test('a tap ends every key wait: the rating, a failure message, the closing wait (then Run again)', onlyTouch, async () => {
   // vorntst's rating screen.
   {
     const { page, errors } = await openPhone('vorntst');
@@ -271,7 +290,7 @@ test('a tap ends every key wait: the rating, a failure message, the closing wait
   }
 });
 
-test('after the end, Run again starts the program anew and tells the page', async () => {
+test('after the end, Run again starts the program anew and tells the page', onlyTouch, async () => {
   const { page, errors } = await openPhone('vorntst');
   await answerYes(page);
   await waitFor('the rating', async () => (await events(page, 'vorn-result')).length === 1);
@@ -296,7 +315,7 @@ test('after the end, Run again starts the program anew and tells the page', asyn
   await page.close();
 });
 
-test('until the first frame a bar shows the bytes on their way; keys tapped meanwhile are kept', async () => {
+test('until the first frame a bar shows the bytes on their way; keys tapped meanwhile are kept', onlyTouch, async () => {
   // The program's WebAssembly is held back until the test has seen the bar and tapped 8.
   let held = null;
   const { page, errors } = await openPhone('vorntst', (request) => /vorntst\.wasm\.gz$/.test(request.url()) &&
