@@ -206,6 +206,7 @@ struct PcxDecodeState {
   int write = 0;       // write index of the three-plane line buffer
   int drawn = 0;       // one plane: pixels of the current row drawn so far
   int64_t codes = 0;   // codes taken
+  bool shown = false;  // three planes: the line buffer as it stands is drawn on the current row
 };
 
 // Runs `decode` with the screen's bytes per pixel as a constant (std::integral_constant), so

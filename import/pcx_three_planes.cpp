@@ -52,6 +52,13 @@ class PlaneColours {
 // Three planes, the codes that lie whole in the input buffer: stops when the write index
 // comes back to 0, at the end of the budget or of the buffer's whole codes. Returns true
 // when the line is complete.
+//
+// A run of 0 stores nothing and leaves the write index where it is. At the start of a line
+// (write index 0) it completes the line as the buffer stands, which is drawn on the current
+// row; once that is drawn (state.shown), a run of 0 would draw the same pixels on the same row
+// again, so it is passed over, and so are the runs of 0 after it, two bytes a step. Inside a
+// line a run of 0 changes nothing at all. Files made of such runs therefore cost no more per
+// byte than other codes.
 [[gnu::noinline]] bool DecodePlaneCodes(const uint8_t* data, uint8_t* line, int line_bytes,
                                         int column_limit, int64_t budget, PcxDecodeState& state) {
   // Room after the line for a whole fixed-size run store (see below).
@@ -59,13 +66,15 @@ class PlaneColours {
   size_t at = state.at;
   int column = state.column, write = state.write;
   int64_t codes = state.codes;
+  const bool shown = state.shown;
   bool complete = false;
   while (codes < budget && at + 2 <= PcxInput::kBufferBytes) {
     // Single bytes come in long spans in true-colour pictures: up to 16 of them are stored
     // with one copy up to the first run byte. The bytes the copy stores past the span are
     // stored again by the codes that follow (all of them below the column limit) before the
-    // line is complete, as for the runs below.
-    if (at + 16 <= PcxInput::kBufferBytes && write + 16 <= line_bytes &&
+    // line is complete, as for the runs below. Not at the start of a line, where a run of 0
+    // may complete the line as it stands.
+    if (write != 0 && at + 16 <= PcxInput::kBufferBytes && write + 16 <= line_bytes &&
         column + 16 <= column_limit && codes + 16 <= budget) {
       const int span = SingleBytesAhead(data + at);
       std::memcpy(line + write, data + at, 16);
@@ -97,6 +106,17 @@ class PlaneColours {
     const uint8_t v = data[at + 1];
     const int count = t - kRunMarker;
     at += 2;
+    if (count == 0) {
+      if (write == 0 && !shown) {
+        complete = true;
+        break;
+      }
+      while (codes < budget && at + 2 <= PcxInput::kBufferBytes && data[at] == kRunMarker) {
+        at += 2;
+        ++codes;
+      }
+      continue;
+    }
     if (column < column_limit) {
       if (write + kFixedRun <= line_bytes && column + kFixedRun <= column_limit) {
         // The bytes stored past the run are stored again by the codes that follow (all of
@@ -142,26 +162,35 @@ void DecodeThreePlanesAt(PcxInput& input, const PcxCanvas& canvas, int64_t budge
   PcxDecodeState state;
   int row = 0;
   while (state.codes < budget && row <= row_limit) {
+    bool complete = false;
     if (cursor.WholeCodes()) {
       state.at = cursor.at();
-      DecodePlaneCodes(input.data(), line, line_bytes, column_limit, budget, state);
+      complete = DecodePlaneCodes(input.data(), line, line_bytes, column_limit, budget, state);
       cursor.set_at(state.at);
     } else {
-      // A code at the end of the buffer, perhaps across a refill.
+      // A code at the end of the buffer, perhaps across a refill; a run of 0 as above.
       const PcxCursor::Code code = cursor.NextCode();
       ++state.codes;
-      if (!code.run || state.column < column_limit) {
-        for (int k = 0, to = state.write; k < code.count; ++k) {
-          line[to] = code.value;
-          if (++to == line_bytes) to = 0;
+      if (code.count == 0) {
+        complete = state.write == 0 && !state.shown;
+      } else {
+        if (!code.run || state.column < column_limit) {
+          for (int k = 0, to = state.write; k < code.count; ++k) {
+            line[to] = code.value;
+            if (++to == line_bytes) to = 0;
+          }
         }
+        state.column += code.count;
+        state.write = (state.write + code.count) % line_bytes;
+        complete = state.write == 0;
       }
-      state.column += code.count;
-      state.write = (state.write + code.count) % line_bytes;
     }
-    if (state.write == 0) {
+    if (complete) {
       colours.Draw(pixels, line, row);
-      if (state.column >= width) {
+      // A line of stored bytes moves on to the next row; one completed by a run of 0 at the
+      // start of a line stays on its row, drawn.
+      state.shown = state.column < width;
+      if (!state.shown) {
         state.column = 0;
         ++row;
       }

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -391,6 +392,62 @@ TEST_F(PcxTest, ThreePlanesNeedNoColourTable) {
   }
 }
 
+// Runs of one value over a plane of a three-plane line: `bytes` bytes in runs of up to 63.
+void PlaneRuns(std::vector<uint8_t>& data, int bytes, uint8_t value) {
+  for (; bytes > 0; bytes -= 63) data.insert(data.end(), {uint8_t(0xC0 + std::min(bytes, 63)), value});
+}
+
+// A run of 0 stores nothing. At the start of a line it leaves the write index at 0, so the
+// line is drawn as it stands: here the line of row 0 once more, on row 1, whose own line the
+// data does not complete.
+TEST_F(PcxTest, ThreePlaneRunsOfZeroAtTheStartOfALineDrawItAsItStands) {
+  Mode(32);
+  std::vector<uint8_t> data;
+  PlaneRuns(data, 32, 10);  // row 0: red 10, green 20, blue 30
+  PlaneRuns(data, 32, 20);
+  PlaneRuns(data, 32, 30);
+  for (int i = 0; i < 5; ++i) data.insert(data.end(), {0xC0, uint8_t(77 + i)});  // runs of 0
+  for (int i = 0; i < 20; ++i) data.push_back(uint8_t(1 + i));  // 20 of row 1's 96 bytes
+  ASSERT_EQ(Load(ThreePlaneFile(32, 2, data)).status, -1);
+  for (int16_t x = 0; x < 32; ++x) {
+    EXPECT_EQ(GetPixel(x, 0), 10 << 16 | 20 << 8 | 30) << x;
+    EXPECT_EQ(GetPixel(x, 1), 10 << 16 | 20 << 8 | 30) << x;
+    EXPECT_EQ(GetPixel(x, 2), 0) << x;
+  }
+}
+
+// 96 MB of runs of 0 between the two rows of a three-plane picture 10,922 bytes wide (the
+// widest line), on a 16-bit screen: drawn as the same picture without them, within the test's
+// time limit. A decoder that draws the line again for each run of 0 after the first (about
+// 6 us a line here: 48 million of them take several minutes) runs out of that limit; one that
+// passes them over takes a fraction of a second.
+TEST_F(PcxTest, ThreePlaneFileOfRunsOfZeroDrawsAsWithoutThem) {
+  Mode(16);
+  constexpr int kWidth = 10922;
+  constexpr size_t kRunsOfZero = size_t(48) << 20;
+  const auto picture = [&](size_t runs_of_zero) {
+    std::vector<uint8_t> data;
+    data.reserve(2 * runs_of_zero + 4096);
+    for (uint8_t value : {10, 20, 30}) PlaneRuns(data, kWidth, value);  // row 0
+    const size_t at = data.size();
+    data.resize(at + 2 * runs_of_zero);
+    for (size_t i = 0; i < runs_of_zero; ++i) {
+      data[at + 2 * i] = 0xC0;
+      data[at + 2 * i + 1] = uint8_t(i);
+    }
+    for (uint8_t value : {40, 50, 60}) PlaneRuns(data, kWidth, value);  // row 1
+    return ThreePlaneFile(kWidth, 1, data);
+  };
+  ASSERT_EQ(Load(picture(0)).status, -1);
+  const std::vector<uint8_t> without(machine().video().memory().begin(),
+                                     machine().video().memory().end());
+  EXPECT_EQ(GetPixel(639, 0), RgbToColour(10, 20, 30));
+  EXPECT_EQ(GetPixel(639, 1), RgbToColour(40, 50, 60));
+  std::fill(machine().video().memory().begin(), machine().video().memory().end(), uint8_t(0));
+  ASSERT_EQ(Load(picture(kRunsOfZero)).status, -1);
+  EXPECT_TRUE(std::equal(without.begin(), without.end(), machine().video().memory().begin()));
+}
+
 TEST_F(PcxTest, ThreePlanesLoadTheDacOnlyFromBytesAfterTheHeader) {
   // A 1 x 1 picture, then filler up to the length; its last three bytes are 255, 128, 4.
   for (size_t length : {size_t(128 + 767), size_t(128 + 768)}) {
@@ -494,6 +551,53 @@ TEST_F(PcxTest, EncodingZeroIsReadAsPlainRowsOnEveryScreen) {
       EXPECT_EQ(GetPixel(2, int16_t(10 + r)), 0) << depth;
     }
     EXPECT_EQ(GetPixel(0, 12), 0) << depth;
+  }
+}
+
+// Three planes of Encoding 0 whose data ends exactly with the last row: every row is drawn,
+// the last one too, and no row past the last one though the data goes on.
+TEST_F(PcxTest, EncodingZeroThreePlanesDrawTheirLastRow) {
+  Mode(32);
+  std::vector<uint8_t> rows;  // 4 rows of 3 planes of 3 bytes: row r, plane p, column c
+  for (int r = 0; r < 4; ++r)
+    for (int p = 0; p < 3; ++p)
+      for (int c = 0; c < 3; ++c) rows.push_back(uint8_t(1 + 40 * r + 10 * p + c));
+  const auto expect_row = [&](int r, bool drawn) {
+    for (int c = 0; c < 3; ++c) {
+      const int32_t colour = RgbToColour(int16_t(1 + 40 * r + c), int16_t(11 + 40 * r + c),
+                                         int16_t(21 + 40 * r + c));
+      EXPECT_EQ(GetPixel(int16_t(c), int16_t(r)), drawn ? colour : 0) << "row " << r << ", " << c;
+    }
+  };
+  std::vector<uint8_t> file = ThreePlaneFile(3, 3, rows);
+  file[2] = 0;  // Encoding 0
+  ASSERT_EQ(Load(file).status, -1);
+  for (int r = 0; r < 4; ++r) expect_row(r, true);
+
+  std::fill(machine().video().memory().begin(), machine().video().memory().end(), uint8_t(0));
+  file = ThreePlaneFile(3, 2, rows);  // Ymax 2: rows 0 to 2 of the 4 in the data
+  file[2] = 0;
+  ASSERT_EQ(Load(file).status, -1);
+  for (int r = 0; r < 4; ++r) expect_row(r, r < 3);
+}
+
+// One plane of Encoding 0 at a negative x on an 8-bit screen, whose bytes per line are its
+// pixels per line: the picture's columns from 640 on are not drawn, though they would land on
+// the screen (columns 640 to 649 at x 630 to 639), and what is there stays.
+TEST_F(PcxTest, EncodingZeroColumnLimitIsThePicturesColumnAtANegativeX) {
+  Mode(8);
+  PcxFields f;
+  f.encoding = 0;
+  f.bytes_per_line = 700;
+  f.ymax = 1;
+  std::vector<uint8_t> rows(2 * 700);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(1 + i % 200);
+  std::fill(machine().video().memory().begin(), machine().video().memory().end(), uint8_t(0x5A));
+  ASSERT_EQ(Load(PcxFile(f, rows), -10, 3).status, -1);
+  for (int r = 0; r < 2; ++r) {
+    for (int x = 0; x < 630; ++x)
+      ASSERT_EQ(GetPixel(int16_t(x), int16_t(3 + r)), rows[size_t(700 * r + x + 10)]) << r << "," << x;
+    for (int x = 630; x < 640; ++x) ASSERT_EQ(GetPixel(int16_t(x), int16_t(3 + r)), 0x5A) << x;
   }
 }
 
