@@ -26,10 +26,13 @@ struct Screen {
   int16_t x = 0, y = 0;  // where the picture's top-left corner goes
 };
 
+// The bytes of a pixel at `depth` bits.
+uint64_t PixelBytes(int depth) { return depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4; }
+
 // Video memory for one page of `width` x `height` at `depth` bits, in whole 64 KB blocks.
 uint32_t PageMemory(int width, int height, int depth) {
-  const uint64_t pixel_bytes = depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
-  const uint64_t page = pixel_bytes * uint64_t(std::max(width, 1)) * uint64_t(std::max(height, 1));
+  const uint64_t page =
+      PixelBytes(depth) * uint64_t(std::max(width, 1)) * uint64_t(std::max(height, 1));
   return uint32_t(std::min<uint64_t>((page + 0xFFFF) & ~uint64_t(0xFFFF), UINT32_MAX & ~0xFFFFu));
 }
 
@@ -53,8 +56,7 @@ pc::Machine& ModeMachine(const DrawRequest& request) {
 std::vector<uint8_t> FirstPixel(pc::Machine& machine, int16_t depth) {
   const pc::VideoAdapter& video = machine.video();
   const std::span<const uint8_t> memory = video.memory();
-  const size_t bytes = depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
-  return std::vector<uint8_t>(memory.begin(), memory.begin() + ptrdiff_t(bytes));
+  return std::vector<uint8_t>(memory.begin(), memory.begin() + ptrdiff_t(PixelBytes(depth)));
 }
 
 // Whether every pixel of the frame is `pixel` (the cleared screen).
@@ -73,7 +75,6 @@ Drawing RunLoad(pc::Machine& machine, const DrawRequest& request, const Screen& 
   const pc::MachineInstall installed(machine);
   machine.Reset();
   host::HeadlessFrontend frontend(machine);
-  if (request.drive != 0) pc::SetDriveFolder(request.drive, request.folder);
   if (request.input_descriptor >= 0) {
     pc::AddDescriptorFile(request.dos_name, request.input_descriptor);
   }
@@ -134,8 +135,7 @@ std::unique_ptr<pc::Machine> MachineOfSize(int16_t depth, uint16_t width, uint16
 
 // Why a picture of the place's size gets no screen of its own, or "" when it does.
 std::string TooLargeToFit(const LoadPlace& place, int16_t depth) {
-  const uint64_t pixel_bytes = depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4;
-  const uint64_t row = uint64_t(place.width) * pixel_bytes;
+  const uint64_t row = uint64_t(place.width) * PixelBytes(depth);
   const uint64_t page = row * uint64_t(place.height);
   if (place.width <= 32767 && place.height <= 32767 && row <= 0xFFFF &&
       page <= kLargestFitScreenBytes) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +21,6 @@ enum class Loader { kImage, kPcx, kGif };
 
 struct DrawRequest {
   std::string dos_name;                 // the name the loader is given
-  char drive = 0;                       // a drive letter mapped to `folder`, or 0 for none
-  std::filesystem::path folder;
   int input_descriptor = -1;            // when >= 0: the file behind `dos_name`, already open
   Loader loader = Loader::kImage;
   int16_t width = 640, height = 480, depth = 32;

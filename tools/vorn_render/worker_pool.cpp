@@ -301,7 +301,7 @@ void RunWorkers(const WorkerPlan& plan, const OpenItem& open,
       const bool sent = SendItem(idle->control, item, files);
       const int send_error = errno;
       CloseItemFiles(files);
-      if (!sent) {  // the worker has gone: it is reaped below, and the item ends here
+      if (!sent) {  // the worker has gone: it is reaped, and the item ends here
         kill(idle->pid, SIGKILL);
         idle->busy = true;
         idle->item = item;
