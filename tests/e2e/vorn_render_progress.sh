@@ -41,7 +41,8 @@ if wait_for "$progress"; then
 else
   fail "no progress line matching '$progress'"
 fi
-wait_for '^status=' || fail "vorn-render did not end"
+# The whole batch takes about 10 s in a Release build and four times that under the sanitizers.
+WAIT_SECONDS=150 wait_for '^status=' || fail "vorn-render did not end"
 summary='1000 files: 999 drawn, 0 nothing drawn, 1 refused (1 hung)'
 screen | grep -qxF "$summary" && pass "the summary stands at the end" ||
   fail "no summary line '$summary'"
