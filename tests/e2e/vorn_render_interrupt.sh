@@ -14,19 +14,14 @@ WAIT_GREP=-E WAIT_SECONDS=60
 # shellcheck source=tmux_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
 
-# A 2 x 1 bitmap of 24 bits: a red and a blue pixel.
-bitmap() {
-  printf 'BM\x3e\0\0\0\0\0\0\0\x36\0\0\0'                          # file header, 62 bytes
-  printf '\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x08\0\0\0' # info header
-  printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-  printf '\0\0\xff\xff\0\0\0\0'                                    # red, blue, padding
-}
+# shellcheck source=tiny_bitmap.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tiny_bitmap.sh"
 
 # The largest screen, so that each file takes a while (about 10 ms here) and the batch is
 # still running when its worker is stopped.
 MODE="--mode 2048x1536x32"
 mkdir -p "$WORK/pics"
-bitmap >"$WORK/one.bmp"
+tiny_bitmap >"$WORK/one.bmp"
 for i in $(seq -w 1 1000); do cp "$WORK/one.bmp" "$WORK/pics/P$i.BMP"; done
 rm "$WORK/one.bmp"
 

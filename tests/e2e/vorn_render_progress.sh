@@ -14,16 +14,11 @@ WAIT_GREP=-E WAIT_SECONDS=30  # its patterns are extended regexps; a worker is h
 # shellcheck source=tmux_common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.sh"
 
-# A 2 x 1 bitmap of 24 bits: a red and a blue pixel.
-bitmap() {
-  printf 'BM\x3e\0\0\0\0\0\0\0\x36\0\0\0'                          # file header, 62 bytes
-  printf '\x28\0\0\0\x02\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x08\0\0\0' # info header
-  printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0'
-  printf '\0\0\xff\xff\0\0\0\0'                                    # red, blue, padding
-}
+# shellcheck source=tiny_bitmap.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tiny_bitmap.sh"
 
 mkdir -p "$WORK/many" "$WORK/pics"
-bitmap >"$WORK/many/P0001.BMP"
+tiny_bitmap >"$WORK/many/P0001.BMP"
 for i in $(seq -w 2 1000); do cp "$WORK/many/P0001.BMP" "$WORK/many/P$i.BMP"; done
 for i in $(seq -w 1 20); do cp "$WORK/many/P0001.BMP" "$WORK/pics/P$i.BMP"; done
 printf 'XX\0\0\0\0\0\0\0\0\0\0\0\0' >"$WORK/pics/BAD.BMP"
