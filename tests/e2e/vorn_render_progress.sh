@@ -7,6 +7,7 @@
 # largest screen makes each file take a while, so the batch still runs when that happens.
 #   usage: vorn_render_progress.sh path/to/vorn-render
 set -uo pipefail
+exec </dev/null  # no tool this test runs reads the terminal it was started from
 
 RENDER=$(realpath "${1:?usage: vorn_render_progress.sh path/to/vorn-render}")
 PANE=progress
