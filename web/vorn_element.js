@@ -264,10 +264,13 @@ class VornProgramElement extends HTMLElement {
   }
 
   // The text copy of a text screen, which is also the screen's description; a graphics
-  // screen's description is `about`, from the picture or message it shows.
+  // screen's description is `about`, from the picture or message it shows. Each row without
+  // its leading blanks: they only place it on the 80 columns (the title's 31 would wrap it on
+  // a phone, and a screen reader or a copy has no use for them).
   showText(text, graphics) {
-    if (this.screenText.textContent !== text) this.screenText.textContent = text;
-    this.screenText.hidden = text === '';
+    const copy = text.replace(/^ +/gm, '');
+    if (this.screenText.textContent !== copy) this.screenText.textContent = copy;
+    this.screenText.hidden = copy === '';
     this.showsGraphics = graphics;
     if (!graphics) this.about.textContent = '';
   }

@@ -288,8 +288,9 @@ async function expectPicture(page, picture, cx, cy, what, { program = 'vorn-prog
   return differing.length;
 }
 
-// The rows of the text screen as the page keeps them for screen readers.
-const title = '                               VORN RATING TEST';
+// The rows of the text screen as the page keeps them for screen readers, without the blanks
+// that place them on the screen.
+const title = 'VORN RATING TEST';
 const questions = [
   'Is there fighting in your game?',
   'Is there blood or in your game?',

@@ -165,11 +165,12 @@ test('vorn: the canvas is scaled by whole steps, centred, in the page and in ful
   await page.close();
 });
 
-// Every 8x16 cell of the canvas holds lit pixels exactly where the text has a character.
+// Every 8x16 cell of the canvas holds lit pixels exactly where the text has a character; the
+// text as its copy has it, whose title the screen centres on its 80 columns.
 async function expectCanvasText(page, text) {
   const shown = await canvasPixels(page);
   assert.equal(`${shown.width}x${shown.height}`, '640x400', 'the 80x25 text screen');
-  const rows = text.split('\n');
+  const rows = text.split('\n').map((row) => (row === title ? title.padStart(47) : row));
   for (let row = 0; row < 25; ++row) {
     for (let column = 0; column < 80; ++column) {
       const ch = (rows[row] || '')[column] || ' ';
