@@ -254,7 +254,7 @@ class VornProgramElement extends HTMLElement {
     // height the limit of the fit.
     this.style.setProperty('--vorn-shown', `${shownWidth} / ${shownHeight + 2}`);
     this.classList.toggle('vorn-part', part === 1);
-    this.wholeButton.hidden = part === 0;
+    this.wholeButton.hidden = part === 0 || this.state.status !== null;
     this.wholeButton.setAttribute('aria-pressed', String(part === 2));
   }
 
@@ -497,6 +497,7 @@ class VornProgramElement extends HTMLElement {
     // Its keys do nothing now; Run again starts it anew.
     const hadFocus = this.contains(document.activeElement);
     if (this.keys) for (const key of this.keys.querySelectorAll('button')) key.disabled = true;
+    this.wholeButton.hidden = true;  // the screen of an ended program is drawn no more
     this.againButton.hidden = false;
     if (hadFocus && document.activeElement !== this.stage) this.againButton.focus({ preventScroll: true });
     this.dispatchEvent(new CustomEvent('vorn-end', {

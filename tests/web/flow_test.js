@@ -294,11 +294,15 @@ test('after the end, Run again starts the program anew and tells the page', only
   const { page, errors } = await openPhone('vorntst');
   await answerYes(page);
   await waitFor('the rating', async () => (await events(page, 'vorn-result')).length === 1);
+  const whole = () => page.$eval('vorn-program .vorn-whole', (b) => !b.hidden);
+  assert.equal(await whole(), true, 'Whole screen offered while it runs');
   await tapSelector(page, 'vorn-program .vorn-key[data-key="8"]');
   await waitFor('the end', async () => (await status(page)) === 0, 3);
-  // The keys do nothing now; Run again is a button, and the one way on.
+  // The keys do nothing now, nor Whole screen, which goes; Run again is a button, and the one
+  // way on.
   assert.equal(await page.$$eval('vorn-program .vorn-key', (keys) => keys.every((k) => k.disabled)), true,
                'the keys disabled');
+  assert.equal(await whole(), false, 'no Whole screen once it ended');
   const again = await page.$eval('vorn-program .vorn-again', (b) => ({ shown: !b.hidden, tag: b.tagName }));
   assert.deepEqual(again, { shown: true, tag: 'BUTTON' });
   await tapSelector(page, 'vorn-program .vorn-again');
@@ -306,6 +310,7 @@ test('after the end, Run again starts the program anew and tells the page', only
   assert.deepEqual(await events(page, 'vorn-start'), [{ program: 'vorntst', run: 1 }, { program: 'vorntst', run: 2 }]);
   assert.equal(await status(page), null);
   assert.equal(await page.$eval('vorn-program .vorn-again', (b) => b.hidden), true);
+  assert.equal(await whole(), true, 'Whole screen again in the second run');
   await tapSelector(page, 'vorn-program .vorn-key[data-key="2"]');
   await expectScreen(page, questionScreen(0, false), 'question 1 of the second run, marked No');
   for (let k = 0; k < 5; ++k) await tapSelector(page, 'vorn-program .vorn-key[data-key="Enter"]');
