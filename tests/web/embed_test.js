@@ -71,7 +71,11 @@ const buttons = [[492, 408], [446, 425], [355, 357], [337, 412], [451, 364]];
 const vorntst = 'vorn-program[program="vorntst"]';
 const vorn = '#slides vorn-program';
 
-const reports = (page) => page.$$eval('#reports li', (items) => items.map((i) => i.textContent));
+// What the host page lists, but its two starts, whose order between the programs is the
+// network's; `starts` are those, in the programs' order.
+const listed = (page) => page.$$eval('#reports li', (items) => items.map((i) => i.textContent));
+const reports = async (page) => (await listed(page)).filter((item) => !/^\w+ vorn-start /.test(item));
+const starts = async (page) => (await listed(page)).filter((item) => /^\w+ vorn-start /.test(item)).sort();
 
 async function clickKey(page, name) {
   await page.click(`${vorntst} .vorn-key[data-key="${name}"]`);
@@ -156,6 +160,8 @@ for (const [kind, prefix] of [['as it is', 'games/'], ['under a strict policy', 
       `vorntst vorn-end ${JSON.stringify({ status: 0, message: 'PRESS ANY KEY TO CONTINUE...' })}`,
       `vorn vorn-end ${JSON.stringify({ status: 0, message: '' })}`,
     ]);
+    assert.deepEqual(await starts(page), ['vorn', 'vorntst'].map((program) =>
+      `${program} vorn-start ${JSON.stringify({ program, run: 1 })}`), 'one start of each');
     assert.deepEqual(problems, []);
     await page.close();
   });
