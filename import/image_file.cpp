@@ -8,6 +8,7 @@
 
 #include "import/loader.h"
 #include "platform/dos_files.h"
+#include "platform/host_file.h"
 #include "platform/process_state.h"
 #include "platform/safe_point.h"
 
@@ -25,6 +26,11 @@ ImageFile* current_file = nullptr;  // the file of the load in progress
 ImageFile::ImageFile(std::string_view name) {
   const pc::DosOpenResult opened = pc::DosOpen(name);
   if (opened.status == pc::DosOpenStatus::kFailed) {
+    // The screen's message names no reason; the user's terminal learns it, and the host file
+    // it is about (a folder in the picture's place, a file without read permission, ...).
+    const std::filesystem::path path = pc::HostPath(name);
+    const std::string why = path.empty() ? "" : pc::HostFile::WhyUnreadable(path);
+    if (!why.empty()) pc::EchoLine(std::string(name) + ": " + why + " (" + path.string() + ")");
     AbortImageLoad("File error: " + std::string(name));
   }
   if (opened.status == pc::DosOpenStatus::kMissing) {

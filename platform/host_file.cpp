@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace vorn::pc {
 
@@ -17,6 +18,33 @@ HostFile::OpenResult HostFile::Open(const std::filesystem::path& path,
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return errno == ENOENT ? OpenResult::kMissing : OpenResult::kFailed;
   return OpenDescriptor(descriptor, file);
+}
+
+std::string OpenFailureReason(int error) {
+  return error == ENOENT || error == ENOTDIR ? "no such file or folder"
+                                             : std::string("cannot be read: ") + std::strerror(error);
+}
+
+std::string NotAFileReason(uint32_t mode) {
+  const char* kind = S_ISDIR(mode) ? "a folder" : S_ISFIFO(mode) ? "a fifo"
+                     : S_ISSOCK(mode) ? "a socket" : "a device";
+  return std::string("is ") + kind + ", not a file";
+}
+
+std::string HostFile::WhyUnreadable(const std::filesystem::path& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return OpenFailureReason(errno);
+  struct stat about {};
+  std::string why;
+  if (::fstat(descriptor, &about) != 0) {
+    why = OpenFailureReason(errno);
+  } else if (!S_ISREG(about.st_mode)) {
+    why = NotAFileReason(about.st_mode);
+  } else if (uint64_t(about.st_size) > UINT32_MAX) {
+    why = "is 4 GiB or more, past what a DOS file can hold";
+  }
+  ::close(descriptor);
+  return why;
 }
 
 HostFile::OpenResult HostFile::Adopt(int descriptor, std::unique_ptr<HostFile>& file) {

@@ -12,8 +12,15 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace vorn::pc {
+
+// Why a host file cannot be read, in words for the user's messages: from the errno of its open
+// or read ("no such file or folder", "cannot be read: Permission denied"), and for the mode of
+// one that is not a regular file ("is a folder, not a file", "is a fifo, not a file", ...).
+std::string OpenFailureReason(int error);
+std::string NotAFileReason(uint32_t mode);
 
 class HostFile {
  public:
@@ -26,6 +33,8 @@ class HostFile {
   // The same over a descriptor opened elsewhere (e.g. handed over by another process), which
   // stays the caller's: the file reads through a copy of it.
   static OpenResult Adopt(int descriptor, std::unique_ptr<HostFile>& file);
+  // Why Open fails on `path`, in the words below; empty when it can be opened.
+  static std::string WhyUnreadable(const std::filesystem::path& path);
 
   ~HostFile();
   HostFile(const HostFile&) = delete;

@@ -2,6 +2,7 @@
 #include "import/loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -235,22 +236,36 @@ TEST_F(LoaderTest, KeyTypedBeforeTheFailureEndsTheWaitAtOnce) {
   EXPECT_EQ(machine().video().current_mode(), 0x03);
 }
 
+// A name DOS cannot open: the screen's "File error", and the terminal learns why, with the
+// host file it is about; nothing is created.
 TEST_F(LoaderTest, FileThatCannotBeOpenedIsAnOrderlyFailure) {
   const std::filesystem::path folder = FreshTempFolder("vorn_loader_nodir");
-  pc::SetDriveFolder('C', folder);
-  host::HeadlessFrontend frontend(machine());
-  TypeKeyAtFirstWait(frontend);
-  SetMode(32);
-  std::string name = "C:\\NO\\SUCH\\PIC.BMP";
-  EXPECT_EQ(EndStatus([&] { Load(name); }), pc::kExitFailure);
-  ASSERT_EQ(frontend.echoed().size(), 1u);
-  EXPECT_EQ(frontend.echoed()[0], "File error: C:\\NO\\SUCH\\PIC.BMP");
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::create_directory(folder / "PIC.BMP");
+  ASSERT_EQ(::mkfifo((folder / "PIPE.BMP").c_str(), 0600), 0);
+  struct Case {
+    std::string name, why, host;
+  };
+  for (const Case& c : {Case{"C:\\NO\\SUCH\\PIC.BMP", "no such file or folder", "NO/SUCH/PIC.BMP"},
+                        Case{"C:\\PIC.BMP", "is a folder, not a file", "PIC.BMP"},
+                        Case{"C:\\PIPE.BMP", "is a fifo, not a file", "PIPE.BMP"}}) {
+    Boot(pc::MachineConfig{});
+    pc::SetDriveFolder('C', folder);
+    host::HeadlessFrontend frontend(machine());
+    TypeKeyAtFirstWait(frontend);
+    SetMode(32);
+    std::string name = c.name;
+    EXPECT_EQ(EndStatus([&] { Load(name); }), pc::kExitFailure) << c.name;
+    EXPECT_EQ(frontend.echoed(),
+              (std::vector<std::string>{c.name + ": " + c.why + " (" + (folder / c.host).string() + ")",
+                                        "File error: " + c.name}));
+    EXPECT_EQ(pc::Pc().files().open_count(), 0);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "nothing created";
 }
 
 // A machine with no host (a program of the user's own, headless) shows its failure nowhere
 // but on standard error: the message once, with the reader's reason, after the note of a
-// missing file; a host that shows the message gets it alone and standard error stays quiet.
+// missing file or of why a file cannot be opened; a host that shows the message gets it alone and standard error stays quiet.
 TEST_F(LoaderTest, OnAHeadlessMachineTheFailureGoesToStandardErrorOnce) {
   const std::filesystem::path folder = FreshTempFolder("vorn_loader_headless");
   std::ofstream(folder / "WRONG.BMP", std::ios::binary) << "XX";
@@ -264,7 +279,9 @@ TEST_F(LoaderTest, OnAHeadlessMachineTheFailureGoesToStandardErrorOnce) {
       {"C:\\GONE.BMP", false,
        "C:\\GONE.BMP: no such file in " + folder.string() +
            "\nUnknown type. (the file is empty)\n"},
-      {"C:\\NO\\SUCH\\PIC.BMP", false, "File error: C:\\NO\\SUCH\\PIC.BMP\n"},
+      {"C:\\NO\\SUCH\\PIC.BMP", false,
+       "C:\\NO\\SUCH\\PIC.BMP: no such file or folder (" + (folder / "NO/SUCH/PIC.BMP").string() +
+           ")\nFile error: C:\\NO\\SUCH\\PIC.BMP\n"},
       {"C:\\WRONG.BMP", true, ""},
   };
   for (const Case& c : cases) {
