@@ -300,8 +300,8 @@ test('after the end, Run again starts the program anew and tells the page', only
   await waitFor('the end', async () => (await status(page)) === 0, 3);
   // The keys do nothing now, nor Whole screen, which goes; Run again is a button, and the one
   // way on.
-  assert.equal(await page.$$eval('vorn-program .vorn-key', (keys) => keys.every((k) => k.disabled)), true,
-               'the keys disabled');
+  assert.equal(await page.$$eval('vorn-program .vorn-key', (keys) => keys.every((k) => k.disabled &&
+    Number(getComputedStyle(k).opacity) < 0.5)), true, 'the keys disabled, and dimmed');
   assert.equal(await whole(), false, 'no Whole screen once it ended');
   const again = await page.$eval('vorn-program .vorn-again', (b) => ({ shown: !b.hidden, tag: b.tagName }));
   assert.deepEqual(again, { shown: true, tag: 'BUTTON' });
