@@ -17,6 +17,7 @@
 # test; without one (a pipe, a file, CI) there is none, only whole lines.
 #   ./test.sh            everything
 #   ./test.sh STEP...    only the steps named (e.g. ./test.sh release tsan)
+#   ./test.sh --help     this usage and the steps, on stdout
 #   ./test.sh --steps    the steps as lines "name|folder|cmake options|ctest options"
 #   ./test.sh --ctest FOLDER [CTEST OPTION...]   ctest in a build folder, said as a step says it
 # VORN_JOBS sets the parallel jobs of builds and tests (default: the number of processors);
@@ -44,6 +45,16 @@ if [ "${1:-}" = --steps ]; then
   exit 0
 fi
 usage="usage: ./test.sh [--steps | --ctest FOLDER [CTEST OPTION...] | STEP...]; steps: ${!titles[*]}"
+if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+  echo "$usage"
+  echo "Builds and runs every test, or the steps named, each in a build folder of its own:"
+  for entry in "${steps[@]}"; do
+    IFS='|' read -r name folder _ <<<"$entry"
+    printf '  %-8s %-48s %s/\n' "$name" "${titles[$name]}" "$folder"
+  done
+  echo "VORN_JOBS=N sets the parallel jobs (default: every processor), FUZZ_SECONDS the fuzzing time."
+  exit 0
+fi
 ctest_only=
 if [ "${1:-}" = --ctest ]; then
   [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }

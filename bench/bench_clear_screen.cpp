@@ -122,6 +122,27 @@ class BoxRows {
   uint32_t word_ = 0x00112233;
 };
 using RowsMemset = BoxRows<RowsBy::kMemset>;
+
+// The kit's vector stores over the whole page as one run, the value changing each time: the
+// stores that fill a box narrower than the screen (its rows are runs too short for the string
+// store), with no row ends, no window and no screen. Beside the page's memset, the floor of a
+// narrow box's goal on this processor: memset's string store writes the lines it misses
+// without reading them, vector stores read each line before they write it.
+class PageVectorFill {
+ public:
+  void operator()() {
+    const size_t extent_in_cache = 0;  // chooses the vector stores whatever the page's size
+    pc::FillWordRows(page_.data(), 0, word_, 640 * 480, 1, extent_in_cache);
+    benchmark::DoNotOptimize(page_.data());
+    benchmark::ClobberMemory();
+    word_ ^= 0x00FFFFFF;
+  }
+
+ private:
+  std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
+  uint32_t word_ = 0x00112233;
+};
+
 using RowsFill = BoxRows<RowsBy::kOwnFill>;
 
 void BM_ClearScreen(benchmark::State& state) { bench::EachPage<ScreenClears>(state); }
@@ -212,6 +233,15 @@ void BM_Turns_RowsFill_Memset(benchmark::State& state) {
   bench::TakeTurns(state, rows, memset);
 }
 BENCHMARK(BM_Turns_RowsFill_Memset);
+
+// The kit's vector stores over the whole page beside the page's memset: the floor of FillBox
+// 600x480's goal, whose rows take those stores.
+void BM_Turns_VectorFill_Memset(benchmark::State& state) {
+  PageVectorFill fill;
+  PageMemset memset(640, 480);
+  bench::TakeTurns(state, fill, memset);
+}
+BENCHMARK(BM_Turns_VectorFill_Memset);
 
 // FillBox 600x480 beside the same rows in one call with no window: what the window's moves and
 // the rows split at block ends cost.

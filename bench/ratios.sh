@@ -53,6 +53,7 @@ goals='
 -|(no goal) memset of those 480 rows / memset of the whole page|BM_Turns_MemsetRows_Memset
 -|(no goal) our fill of those rows, no window / memset of the page|BM_Turns_RowsFill_Memset
 -|(no goal) FillBox 600x480 / our fill of its rows, no window|BM_Turns_FillBox_RowsFill
+-|(no goal) our vector stores of the whole page in one run / memset of the page|BM_Turns_VectorFill_Memset
 1.0|PutScanLine 640x32 / memcpy of the row|BM_Turns_PutScanLine_Memcpy
 1.25|LoadImage BMP 24-bit @ onto x32 / its bare conversion|BM_Turns_LoadImage_Floor/@
 -|(no goal) that conversion with the rows in screen order / in file order, @|BM_Turns_FloorOrder/@

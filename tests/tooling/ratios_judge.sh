@@ -53,7 +53,7 @@ all_met() {
     done
   done
   for bench in FillBox_Memset/0/639 FillBox_Memset/20/619 MemsetRows_Memset RowsFill_Memset FillBox_RowsFill \
-               PutScanLine_Memcpy LoadImage8_Floor/1024/768 \
+               VectorFill_Memset PutScanLine_Memcpy LoadImage8_Floor/1024/768 \
                ScanOut_Convert_640x480/8 ScanOut_Convert_640x480/16 LoadImage_Sdl/640/480 \
                LoadImage_Sdl_HostFile/640/480 LoadPcx8_SdlImage/640/480 \
                LoadPcx24_SdlImage/640/480; do
@@ -130,8 +130,8 @@ rm "$work/no_turns.turns.csv"
 judge no_turns
 status=$?
 [ $status -eq 1 ] || fail "no turns: status $status, not 1"
-[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 37 ] ||
-  fail "no turns: not the 25 goals and the twelve lines without one unmeasured: $(cat "$work/no_turns.out")"
+[ "$(grep -c 'not measured' "$work/no_turns.out")" -eq 38 ] ||
+  fail "no turns: not the 25 goals and the thirteen lines without one unmeasured: $(cat "$work/no_turns.out")"
 
 [ $failures -eq 0 ] && echo "ratios table: every case as expected"
 exit $((failures != 0))

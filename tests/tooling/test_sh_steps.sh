@@ -55,6 +55,15 @@ fi
 grep -q '^release|[^|]*|[^|]*-DCMAKE_BUILD_TYPE=Release ' <<<"$lines" ||
   fail "the plain step does not build Release"
 
+# --help answers on stdout with status 0 and names every step; it runs nothing.
+if help=$(bash "$TEST_SH" --help 2>/dev/null); then
+  while IFS='|' read -r name _; do
+    [ -z "$name" ] || grep -q "^  $name " <<<"$help" || fail "--help does not name the step $name"
+  done <<<"$lines"
+else
+  fail "test.sh --help ends with status $?"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
