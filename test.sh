@@ -46,13 +46,14 @@ if [ "${1:-}" = --steps ]; then
 fi
 usage="usage: ./test.sh [--steps | --ctest FOLDER [CTEST OPTION...] | STEP...]; steps: ${!titles[*]}"
 if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
-  echo "$usage"
-  echo "Builds and runs every test, or the steps named, each in a build folder of its own:"
+  echo "usage: ./test.sh [--steps | --ctest FOLDER [CTEST OPTION...] | STEP...]"
+  echo "Builds and runs every test, or the steps named, each in a folder of its own:"
   for entry in "${steps[@]}"; do
     IFS='|' read -r name folder _ <<<"$entry"
-    printf '  %-8s %-48s %s/\n' "$name" "${titles[$name]}" "$folder"
+    printf '  %-8s %-45s %s/\n' "$name" "${titles[$name]}" "$folder"
   done
-  echo "VORN_JOBS=N sets the parallel jobs (default: every processor), FUZZ_SECONDS the fuzzing time."
+  echo "VORN_JOBS=N sets the parallel jobs (default: every processor);"
+  echo "FUZZ_SECONDS=N the seconds of fuzzing for each reader (default 20)."
   exit 0
 fi
 ctest_only=
@@ -108,7 +109,7 @@ total_passed=0 total_failed=0 total_skipped=0 corpus_skipped=0
 # Adds one step's counts to the summary and the sums.
 record() {
   local name=$1 passed=$2 failed=$3 skipped=$4 note=${5:-}
-  summary+=("$(printf '%-48s %5d passed, %d failed, %d skipped%s' "${titles[$name]}" \
+  summary+=("$(printf '%-45s %5d passed, %d failed, %d skipped%s' "${titles[$name]}" \
     "$passed" "$failed" "$skipped" "${note:+  ($note)}")")
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
