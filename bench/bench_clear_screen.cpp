@@ -98,9 +98,13 @@ class BoxFills {
 // memory with no window, the value changing each time. kMemset: the C library's memset of
 // each row, what the box's rows cost as separate runs beside the one run of the page's memset
 // (whose string store writes the lines it misses without reading them, which separate rows of
-// a few KB cannot do as fast). Otherwise the kit's own row fill, in one call as FillBox makes
-// it for the rows in a window: the floor of the box's rows without the window.
-enum class RowsBy { kMemset, kOwnFill };
+// a few KB cannot do as fast). kOwnFill: the kit's own row fill, in one call as FillBox makes
+// it for the rows in a window: the floor of the box's rows without the window. kOwnVectors:
+// not the rows but the whole page as one run of the kit's vector stores, the stores those rows
+// take (they are too short for the string store) with no row ends: the floor of a box
+// narrower than the screen beside the page's memset, since vector stores read each line
+// before they write it.
+enum class RowsBy { kMemset, kOwnFill, kOwnVectors };
 template <RowsBy kBy>
 class BoxRows {
  public:
@@ -109,8 +113,11 @@ class BoxRows {
       for (size_t row = 0; row < 480; ++row) {
         std::memset(page_.data() + row * 2560 + 80, int(word_ & 0xFF), 2400);
       }
-    } else {
+    } else if constexpr (kBy == RowsBy::kOwnFill) {
       pc::FillWordRows(page_.data() + 80, 2560, word_, 600, 480, size_t(2400) * 480);
+    } else {
+      const size_t extent_in_cache = 0;  // chooses the vector stores whatever the page's size
+      pc::FillWordRows(page_.data(), 0, word_, 640 * 480, 1, extent_in_cache);
     }
     benchmark::DoNotOptimize(page_.data());
     benchmark::ClobberMemory();
@@ -122,28 +129,8 @@ class BoxRows {
   uint32_t word_ = 0x00112233;
 };
 using RowsMemset = BoxRows<RowsBy::kMemset>;
-
-// The kit's vector stores over the whole page as one run, the value changing each time: the
-// stores that fill a box narrower than the screen (its rows are runs too short for the string
-// store), with no row ends, no window and no screen. Beside the page's memset, the floor of a
-// narrow box's goal on this processor: memset's string store writes the lines it misses
-// without reading them, vector stores read each line before they write it.
-class PageVectorFill {
- public:
-  void operator()() {
-    const size_t extent_in_cache = 0;  // chooses the vector stores whatever the page's size
-    pc::FillWordRows(page_.data(), 0, word_, 640 * 480, 1, extent_in_cache);
-    benchmark::DoNotOptimize(page_.data());
-    benchmark::ClobberMemory();
-    word_ ^= 0x00FFFFFF;
-  }
-
- private:
-  std::vector<uint8_t> page_ = std::vector<uint8_t>(640 * 480 * 4);
-  uint32_t word_ = 0x00112233;
-};
-
 using RowsFill = BoxRows<RowsBy::kOwnFill>;
+using PageVectorFill = BoxRows<RowsBy::kOwnVectors>;
 
 void BM_ClearScreen(benchmark::State& state) { bench::EachPage<ScreenClears>(state); }
 BENCHMARK(BM_ClearScreen)->Apply(bench::EachSize);
